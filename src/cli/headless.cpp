@@ -14,6 +14,7 @@
 #include "app/popup_menus.h"
 #include "app/workspace.h"
 #include "files/settings_store.h"
+#include "paint/settings_dialogs.h"
 #include "parameters.h"
 #include "script_port.h"
 #include "script_words.h"
@@ -130,9 +131,14 @@ const std::vector<HeadlessDriver::Verb>& HeadlessDriver::verbs() {
        "WarpMesh_pop",
        2, 2, &HeadlessDriver::popup},
       {"set", "NAME VALUE...",
-       "set a parameter: foreground R G B, background R G B, or a stored setting as Section/Key "
-       "with its value (params lists them all)",
+       "set a parameter: foreground R G B, background R G B, a stored setting as Section/Key, "
+       "or a control of a settings dialog (Size, Br3_Thickness, TrackEpsi) with its value "
+       "(params lists them all)",
        2, Unbounded, &HeadlessDriver::set},
+      {"brush", "files | load INDEX | save NAME DESCRIPTION | default",
+       "the brush dialog's buttons: list the brush files as \"INDEX: description\", load one, "
+       "save the dialog's values under a name, or reset the brush settings",
+       1, 3, &HeadlessDriver::brush},
       {"params", "[PREFIX]", "list the parameters starting with PREFIX: name, value and (range)", 0,
        1, &HeadlessDriver::params},
       {"press", "X Y [shift] [ctrl] [alt] [right]",
@@ -307,6 +313,43 @@ HeadlessDriver::Outcome HeadlessDriver::params(const Words& args) {
   }
   if (!any) return "params: no parameter starts with " + quote(args[0]);
   return std::nullopt;
+}
+
+HeadlessDriver::Outcome HeadlessDriver::brush(const Words& args) {
+  const std::string& what = args[0];
+  const size_t words = args.size() - 1;
+  auto takes = [&what, words](size_t n) -> Outcome {
+    if (words == n) return std::nullopt;
+    return "brush " + what + " takes " + std::to_string(n) + (n == 1 ? " value" : " values");
+  };
+  if (what == "files") {
+    if (Outcome o = takes(0)) return o;
+    const QStringList descriptions = brushFileDescriptions(*ws_);
+    for (int i = 0; i < descriptions.size(); ++i) out_ << i << ": " << text(descriptions[i]) << '\n';
+    return std::nullopt;
+  }
+  if (what == "load") {
+    if (Outcome o = takes(1)) return o;
+    const int files = static_cast<int>(brushFileDescriptions(*ws_).size());
+    if (files == 0) return std::string("brush load: there are no brush files");
+    int index = 0;
+    if (Outcome o = intArgument("brush load", "index", args[1], 0, files - 1, index)) return o;
+    if (!loadBrushFile(*ws_, index)) return "brush load: file " + args[1] + " gave no settings";
+    return std::nullopt;
+  }
+  if (what == "save") {
+    if (Outcome o = takes(2)) return o;
+    if (!saveBrushFile(*ws_, brushFormOf(*ws_), QString::fromStdString(args[1]),
+                       QString::fromStdString(args[2])))
+      return "brush save: " + quote(args[1]) + " could not be written";
+    return std::nullopt;
+  }
+  if (what == "default") {
+    if (Outcome o = takes(0)) return o;
+    resetBrushSettings(*ws_);
+    return std::nullopt;
+  }
+  return "brush: " + quote(what) + " is not files, load, save or default";
 }
 
 HeadlessDriver::Outcome HeadlessDriver::seed(const Words& args) {

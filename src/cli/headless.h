@@ -51,6 +51,7 @@ class HeadlessDriver {
   Outcome action(const Words& args);
   Outcome popup(const Words& args);
   Outcome set(const Words& args);
+  Outcome brush(const Words& args);
   Outcome params(const Words& args);
   Outcome press(const Words& args);
   Outcome move(const Words& args);

@@ -1,7 +1,7 @@
 #pragma once
-// The names `set` and `params` know: the two colours and every stored
-// setting as Section/Key, each with its current value and the values it
-// takes.
+// The names `set` and `params` know: the two colours, every stored setting
+// as Section/Key, and the controls of the brush, restriction, channel and
+// shadow dialogs, each with its current value and the values it takes.
 
 #include <QString>
 

@@ -1,6 +1,7 @@
 #include "script_port.h"
 
 #include "app/workspace.h"
+#include "paint/settings_dialogs.h"
 
 namespace q24::cli {
 
@@ -43,6 +44,19 @@ bool ScriptPort::openDialog(Dialog dialog) {
     case Dialog::UserSave:
       // The dialog's presets: file name "MyFile", description "user description".
       return ws_->SaveUserFile(QStringLiteral("MyFile"), QStringLiteral("user description"));
+    // The settings dialogs store what their controls show, as loaded.
+    case Dialog::Brush:
+      acceptBrushForm(*ws_, brushFormOf(*ws_));
+      break;
+    case Dialog::Restrictions:
+      acceptRestrictions(*ws_, ws_->restrictions.index, ws_->restrictions.epsilon);
+      break;
+    case Dialog::Channels:
+      storeChannels(*ws_, ws_->channels);
+      break;
+    case Dialog::Shadow:
+      acceptShadow(*ws_, ws_->shadow);
+      break;
     case Dialog::About:
     case Dialog::Tutorial:
       break;

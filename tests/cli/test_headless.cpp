@@ -11,6 +11,7 @@
 #include "app/workspace.h"
 #include "files/settings_store.h"
 #include "headless.h"
+#include "paint/settings_dialogs.h"
 
 namespace q24::cli {
 namespace {
@@ -338,8 +339,10 @@ TEST_F(HeadlessTest, ParamsShowValueAndRange) {
 }
 
 // Every listed value, given back to set, is accepted and changes nothing.
+// The brush dialog's OK derives fields the start-up defaults leave apart
+// (the style 1 falloff), so the run starts from a confirmed dialog.
 TEST_F(HeadlessTest, EveryParameterTakesItsListedValue) {
-  ASSERT_EQ(run("params"), ExitOk);
+  ASSERT_EQ(run("command 21\nparams"), ExitOk);
   const std::string listed = output();
   std::istringstream lines(listed);
   int count = 0;
@@ -348,7 +351,8 @@ TEST_F(HeadlessTest, EveryParameterTakesItsListedValue) {
     ASSERT_NE(range, std::string::npos) << line;
     EXPECT_TRUE(driver.runLine("set " + line.substr(0, range), 1)) << line << err.str();
   }
-  EXPECT_EQ(count, 2 + static_cast<int>(SettingsStore::table(ws()).size()));
+  EXPECT_EQ(count, 2 + static_cast<int>(SettingsStore::table(ws()).size() + brushControls().size() +
+                                         effectsControls().size() + effectsColors().size()));
   ASSERT_EQ(run("params"), ExitOk);
   EXPECT_EQ(output(), listed);
 }

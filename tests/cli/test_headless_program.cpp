@@ -85,7 +85,8 @@ TEST(HeadlessProgram, UsageAndUnreadableScripts) {
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out.rfind("usage: quirinova24", 0), 0u) << help.out;
   for (const char* verb :
-       {"new", "open", "saveas", "command", "answer", "action", "popup", "set", "params", "press",
+       {"new", "open", "saveas", "command", "answer", "action", "popup", "set", "brush", "params",
+        "press",
         "move", "release", "doc", "seed", "pixel", "export", "status", "state"})
     EXPECT_TRUE(help.out.find(std::string("\n  ") + verb + ' ') != std::string::npos ||
                 help.out.find(std::string("\n  ") + verb + '\n') != std::string::npos)

@@ -82,6 +82,10 @@ QStringList expectedModals(int id, int n) {
     case 1: return {QStringLiteral("Create new image...")};
     case 2: return {QStringLiteral("Open")};
     case 7: return {QStringLiteral("General Program Parameters...")};
+    case 21: return {QStringLiteral("Brush styles & numeric parameters")};
+    case 22: return {QStringLiteral("Color restrictions ...")};
+    case 23: return {QStringLiteral("Transparency & channels of interest")};
+    case 26: return {QStringLiteral("Shadow settings...")};
     case 41: return {QStringLiteral("About")};
     case 42: return {QStringLiteral("HTML Tutorial")};
     case 28: return {QStringLiteral("message 5")};

@@ -18,6 +18,10 @@ enum class Dialog {
   About,
   Tutorial,
   UserSave,     // the save dialog of user parameter files (Workspace::userSaveKind)
+  Brush,        // "Brush styles & numeric parameters"
+  Restrictions,  // "Color restrictions ..."
+  Channels,     // "Transparency & channels of interest"
+  Shadow,       // "Shadow settings..."
 };
 
 class Port {

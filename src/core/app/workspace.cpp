@@ -752,7 +752,8 @@ void Workspace::deriveBrushValues() {
 
 bool Workspace::commandBuilt(int id) {
   switch (id) {
-    case 1: case 2: case 5: case 7: case 8: case 11: case 14: case 18: case 19: case 28: case 31: case 32:
+    case 1: case 2: case 5: case 7: case 8: case 11: case 14: case 18: case 19: case 21: case 22:
+    case 23: case 26: case 28: case 31: case 32:
     case 33: case 34: case 41: case 42: case 43: case 51: case 52: case 95: case 96: case 97:
     case 203: case 310: case 311: case CmdExit: case CmdZoomIn: case CmdZoomOut:
     case CmdResetZoom: case CmdCenterImage:
@@ -796,6 +797,10 @@ void Workspace::SettingsClick(int tag) {
     case 11: UndoStep(); break;
     case 14: clearImage(); break;
     case 7: port_.openDialog(Dialog::Preferences); break;
+    case 21: port_.openDialog(Dialog::Brush); break;
+    case 22: port_.openDialog(Dialog::Restrictions); break;
+    case 23: port_.openDialog(Dialog::Channels); break;
+    case 26: port_.openDialog(Dialog::Shadow); break;
     case 8: closeCurrentWithQuestion(); break;
     case 96:
       if (hasImage() && ShowMessageBox(29)) CloseAllDocuments();

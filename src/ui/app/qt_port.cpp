@@ -14,6 +14,10 @@
 #include "app/dialogs/preferences.h"
 #include "app/dialogs/user_save.h"
 #include "app/workspace.h"
+#include "paint/brush_form.h"
+#include "paint/channel_form.h"
+#include "paint/restrict_form.h"
+#include "paint/shadow_form.h"
 
 namespace q24 {
 
@@ -75,6 +79,10 @@ bool QtPort::openDialog(Dialog dialog) {
     case Dialog::About: d = std::make_unique<TAboutBox>(window_); break;
     case Dialog::Tutorial: d = std::make_unique<TTutorBox>(*ws_, window_); break;
     case Dialog::UserSave: d = std::make_unique<TUserSave>(*ws_, window_); break;
+    case Dialog::Brush: d = std::make_unique<TBrushForm>(*ws_, window_); break;
+    case Dialog::Restrictions: d = std::make_unique<TRestrictForm>(*ws_, window_); break;
+    case Dialog::Channels: d = std::make_unique<TChannelForm>(*ws_, window_); break;
+    case Dialog::Shadow: d = std::make_unique<TShadowForm>(*ws_, window_); break;
   }
   if (!d) return false;
   return d->exec() == QDialog::Accepted;
