@@ -221,6 +221,85 @@ Parameter swatchParameter(Workspace& ws, const EffectsColor& c) {
   return p;
 }
 
+std::optional<int> parseIndex(const std::string& word, int min, int max) {
+  const std::optional<int> v = parseInt(word);
+  if (!v || *v < min || *v > max) return std::nullopt;
+  return v;
+}
+
+// Entry K of the gradient palette as R G B, set as the palette editor sets
+// it: the entry alone, not spread.
+Parameter paletteEntryParameter(Workspace& ws, int k) {
+  const std::string name = "palette[" + std::to_string(k) + ']';
+  auto value = [&ws, k] { return rgbText(ws.palette.entries[k]); };
+  auto set = [&ws, name, k](const std::vector<std::string>& words) -> Outcome {
+    ColorRecord c = ws.palette.entries[k];
+    if (Outcome o = parseRgb(name.c_str(), words, c)) return o;
+    ws.setPaletteEntry(k, c.value, false);
+    return std::nullopt;
+  };
+  return {QString::fromStdString(name), value, QStringLiteral("0..255 each"), set};
+}
+
+std::vector<Parameter> paletteParameters(Workspace& ws) {
+  std::vector<Parameter> list;
+  for (int k = 0; k < 256; ++k) list.push_back(paletteEntryParameter(ws, k));
+  const UserFileKind* qpl = userFileKindByCode(66);
+  // The confirmed row of the palette files. Choosing another row reads its
+  // file and confirms it, as a click on the row and "OK" do; -1 forgets it,
+  // so the next opening of the palette window resets the palette.
+  list.push_back(
+      {QStringLiteral("palette.file"), [&ws] { return QString::number(ws.PaletteFileIndex); },
+       QStringLiteral("-1..rows of the palette files"),
+       [&ws, qpl](const std::vector<std::string>& words) -> Outcome {
+         const QStringList& files = ws.userFiles().of(*qpl);
+         if (words.size() != 1) return "palette.file takes one value";
+         const std::optional<int> row = parseIndex(words[0], -1, static_cast<int>(files.size()) - 1);
+         if (!row)
+           return "palette.file: " + quote(words[0]) + " is not in -1.." +
+                  std::to_string(files.size() - 1);
+         if (*row >= 0 && *row != ws.PaletteFileIndex) ws.ReadUserFile(files[*row], true);
+         ws.PaletteFileIndex = *row;
+         return std::nullopt;
+       }});
+  list.push_back({QStringLiteral("gradient.fall"),
+                  [&ws] {
+                    return ws.paletteFall == GradientPalette::Fall::Linear ? QStringLiteral("linear")
+                                                                           : QStringLiteral("quadratic");
+                  },
+                  QStringLiteral("linear|quadratic"),
+                  [&ws](const std::vector<std::string>& words) -> Outcome {
+                    if (words.size() == 1 && words[0] == "linear")
+                      ws.paletteFall = GradientPalette::Fall::Linear;
+                    else if (words.size() == 1 && words[0] == "quadratic")
+                      ws.paletteFall = GradientPalette::Fall::Quadratic;
+                    else
+                      return "gradient.fall takes linear or quadratic";
+                    return std::nullopt;
+                  }});
+  return list;
+}
+
+// The thumbnail chosen in the tile or texture window, taken when the window
+// next closes; -1 presses its "Clear".
+Parameter pictureChoiceParameter(PictureWindowModel& window, const char* name) {
+  auto set = [&window, name](const std::vector<std::string>& words) -> Outcome {
+    const int count = static_cast<int>(window.thumbnails().size());
+    if (words.size() != 1) return std::string(name) + " takes one value";
+    const std::optional<int> index = parseIndex(words[0], -1, count - 1);
+    if (!index)
+      return std::string(name) + ": " + quote(words[0]) + " is not in -1.." +
+             std::to_string(count - 1) + " (the thumbnails of the window's last opening)";
+    if (*index < 0)
+      window.clear();
+    else
+      window.select(*index);
+    return std::nullopt;
+  };
+  return {QString::fromLatin1(name), [&window] { return QString::number(window.selected()); },
+          QStringLiteral("-1..thumbnails - 1"), set};
+}
+
 }  // namespace
 
 std::vector<Parameter> parameters(Workspace& ws) {
@@ -231,6 +310,9 @@ std::vector<Parameter> parameters(Workspace& ws) {
   for (const BrushControl& c : brushControls()) list.push_back(brushParameter(ws, c));
   for (const EffectsControl& c : effectsControls()) list.push_back(effectsParameter(ws, c));
   for (const EffectsColor& c : effectsColors()) list.push_back(swatchParameter(ws, c));
+  list.push_back(pictureChoiceParameter(ws.tileWindow, "tiles.index"));
+  list.push_back(pictureChoiceParameter(ws.textureWindow, "textures.index"));
+  for (Parameter& p : paletteParameters(ws)) list.push_back(std::move(p));
   return list;
 }
 

@@ -59,6 +59,11 @@ bool ScriptPort::openDialog(Dialog dialog) {
       break;
     case Dialog::About:
     case Dialog::Tutorial:
+    // The workspace runs these windows' steps around them; confirming keeps
+    // the selection and the palette as they are.
+    case Dialog::BackgroundTiles:
+    case Dialog::Textures:
+    case Dialog::PaletteSettings:
       break;
   }
   return true;

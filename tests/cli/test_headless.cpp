@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QSettings>
@@ -351,10 +352,93 @@ TEST_F(HeadlessTest, EveryParameterTakesItsListedValue) {
     ASSERT_NE(range, std::string::npos) << line;
     EXPECT_TRUE(driver.runLine("set " + line.substr(0, range), 1)) << line << err.str();
   }
+  // The colours, the stored settings, the brush and effects controls, the
+  // tile and texture choices, the 256 palette entries, the palette file and
+  // the fall.
   EXPECT_EQ(count, 2 + static_cast<int>(SettingsStore::table(ws()).size() + brushControls().size() +
-                                         effectsControls().size() + effectsColors().size()));
+                                         effectsControls().size() + effectsColors().size()) +
+                       2 + 256 + 2);
   ASSERT_EQ(run("params"), ExitOk);
   EXPECT_EQ(output(), listed);
+}
+
+TEST_F(HeadlessTest, PaletteEntriesFileAndFall) {
+  GradientPalette defaults;
+  defaults.setDefaults();
+  ASSERT_EQ(run("set palette[5] 1 2 3\nset palette[255] 0 0 0\nparams palette[5]\n"
+                "set gradient.fall quadratic"),
+            ExitOk)
+      << err.str();
+  EXPECT_EQ(output(), "palette[5] 1 2 3 (0..255 each)\n");
+  EXPECT_EQ(ws().palette.entries[5].value, ColorRecord::colorRef(1, 2, 3));
+  EXPECT_EQ(ws().palette.entries[5].red(), 1);
+  EXPECT_EQ(ws().palette.entries[4].value, defaults.entries[4].value);  // not spread
+  EXPECT_EQ(ws().palette.entries[255].value, 0u);
+  EXPECT_EQ(ws().paletteFall, GradientPalette::Fall::Quadratic);
+
+  struct Case {
+    const char* line;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"set palette[256] 1 2 3", "unknown parameter"},
+      {"set palette[0] 1 2", "takes three values"},
+      {"set palette[0] 1 2 256", "is not in 0..255"},
+      {"set gradient.fall steep", "linear or quadratic"},
+      {"set palette.file 0", "is not in -1..-1"},
+      {"set tiles.index 0", "is not in -1..-1"},
+  };
+  for (const Case& c : cases) {
+    err.str({});
+    EXPECT_FALSE(driver.runLine(c.line, 1)) << c.line;
+    EXPECT_NE(err.str().find(c.error), std::string::npos) << c.line << ": " << err.str();
+  }
+}
+
+// A palette file chosen and confirmed survives the palette window; once
+// forgotten, the window's opening resets the palette.
+TEST_F(HeadlessTest, PaletteFileDecidesWhetherThePaletteWindowResets) {
+  QTemporaryDir user;
+  GradientPalette saved;
+  saved.setDefaults();
+  saved.entries[100].set(ColorRecord::colorRef(7, 8, 9));
+  QFile file(QDir(user.path()).filePath("p.QPL"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  const std::vector<uint8_t> body = saved.fileBody();
+  file.write(QByteArray(30, ' ') + QByteArray(reinterpret_cast<const char*>(body.data()), body.size()));
+  file.close();
+  ASSERT_EQ(run("set Directory/ImageUser \"" + user.path().toStdString() +
+                "\"\nset palette.file 0\nset palette[3] 1 1 1\ncommand 201"),
+            ExitOk)
+      << err.str();
+  EXPECT_EQ(ws().PaletteFileIndex, 0);
+  EXPECT_EQ(ws().palette.entries[100].value, ColorRecord::colorRef(7, 8, 9));
+  EXPECT_EQ(ws().palette.entries[3].value, ColorRecord::colorRef(1, 1, 1));
+  ASSERT_EQ(run("set palette.file -1\ncommand 201"), ExitOk) << err.str();
+  GradientPalette defaults;
+  defaults.setDefaults();
+  EXPECT_EQ(ws().palette.entries[100].value, defaults.entries[100].value);
+  EXPECT_EQ(ws().palette.entries[3].value, defaults.entries[3].value);
+}
+
+TEST_F(HeadlessTest, TileWindowTakesTheChosenThumbnail) {
+  QTemporaryDir tiles;
+  QImage picture(6, 3, QImage::Format_RGB888);
+  picture.fill(Qt::gray);
+  ASSERT_TRUE(picture.save(QDir(tiles.path()).filePath("a.jpg"), "JPG"));
+  ASSERT_EQ(run("set Directory/Tiles \"" + tiles.path().toStdString() +
+                "\"\ncommand 29\nset tiles.index 0\ncommand 29\nparams tiles"),
+            ExitOk)
+      << err.str();
+  EXPECT_EQ(output(), "tiles.index 0 (-1..thumbnails - 1)\n");
+  EXPECT_EQ(ws().BackgroundTile.width(), 6);
+  EXPECT_TRUE(ws().maskTileEnabled());
+  // An empty folder: message 0 at the next Reload.
+  QTemporaryDir empty;
+  ASSERT_EQ(run("set Directory/Textures \"" + empty.path().toStdString() + "\"\ncommand 202"),
+            ExitOk);
+  EXPECT_EQ(output(), "message 0\n");
+  EXPECT_TRUE(ws().TextureImage.empty());
 }
 
 // A run reads the stored settings and never writes them.

@@ -89,6 +89,10 @@ QStringList expectedModals(int id, int n) {
     case 41: return {QStringLiteral("About")};
     case 42: return {QStringLiteral("HTML Tutorial")};
     case 28: return {QStringLiteral("message 5")};
+    // The user's tile and texture folders hold the starter set: no message 0.
+    case 29: return {QStringLiteral("Background Tiles...")};
+    case 202: return {QStringLiteral("Textures...")};
+    case 201: return {QStringLiteral("Palette Settings...")};
     case CmdExit: return {QStringLiteral("message 1")};
     case 5: return ifImage("message 2");
     case 8: return ifImage("message 4");

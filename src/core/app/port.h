@@ -22,6 +22,9 @@ enum class Dialog {
   Restrictions,  // "Color restrictions ..."
   Channels,     // "Transparency & channels of interest"
   Shadow,       // "Shadow settings..."
+  BackgroundTiles,  // "Background Tiles..." (Workspace::tileWindow)
+  Textures,         // "Textures..." (Workspace::textureWindow)
+  PaletteSettings,  // "Palette Settings..." (Workspace::paletteSettings())
 };
 
 class Port {

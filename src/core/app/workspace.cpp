@@ -84,6 +84,12 @@ Workspace::Workspace(Port& port, QObject* parent) : QObject(parent), port_(port)
         std::memcpy(&brush, blocks[0].data(), sizeof brush);
         std::memcpy(&brushTypes, blocks[1].data(), sizeof brushTypes);
       }};
+  userFileBodies[userFileKindIndex(*userFileKindByCode(66))] = {
+      [this] { return std::vector<std::vector<uint8_t>>{palette.fileBody()}; },
+      [this](const std::vector<std::vector<uint8_t>>& blocks) {
+        if (blocks.size() == 1) palette.loadFileBody(blocks[0]);
+      }};
+  PaletteDefaults();
 }
 
 Workspace::~Workspace() = default;
@@ -115,6 +121,7 @@ void Workspace::firstShow(const QString& openFile) {
   channelColors = {ColorRecord::fromRgb(255, 255, 255), ColorRecord::fromRgb(0, 0, 0),
                    ColorRecord::fromRgb(255, 255, 255)};
   random.seedFromClock();
+  PaletteDefaults();
   loadSettings();
   RebuildUserFileLists();
   for (UndoRing& r : rings_) r.resetStrokeCounter(undo);
@@ -129,6 +136,8 @@ void Workspace::firstShow(const QString& openFile) {
 bool Workspace::requestClose() {
   if (!ShowMessageBox(1)) return false;
   saveSettings();
+  tileWindow.releaseAll();
+  textureWindow.releaseAll();
   CloseAllDocuments();
   return true;
 }
@@ -748,6 +757,40 @@ void Workspace::deriveBrushValues() {
   bumpMode = (bump.X_offset != 0 || bump.Y_offset != 0) ? 0 : 2;
 }
 
+// --- background tile, texture and palette ------------------------------------------------
+
+void Workspace::setMaskTileEnabled(bool enabled) {
+  if (maskTileEnabled_ == enabled) return;
+  maskTileEnabled_ = enabled;
+  emit uiStateChanged();
+}
+
+void Workspace::PaletteDefaults() {
+  palette.setDefaults();
+  PaletteFileIndex = -1;
+}
+
+void Workspace::setPaletteEntry(int k, uint32_t colorRef, bool spread) {
+  if (k < 0 || k > 255) return;
+  palette.entries[k].set(colorRef & 0xFFFFFF);
+  if (spread) SpreadPaletteEntry(k);
+}
+
+void Workspace::openPictureWindow(PictureWindowModel& window, Dialog dialog) {
+  window.activate();
+  // Closing by the frame takes the selection as "OK" does.
+  port_.openDialog(dialog);
+  window.close();
+}
+
+void Workspace::openPaletteSettings() {
+  PaletteSettingsModel model(*this);
+  paletteSettings_ = &model;
+  const bool ok = port_.openDialog(Dialog::PaletteSettings);
+  paletteSettings_ = nullptr;
+  if (ok) model.ok();
+}
+
 // --- command dispatch ----------------------------------------------------------------------
 
 bool Workspace::commandBuilt(int id) {
@@ -755,6 +798,7 @@ bool Workspace::commandBuilt(int id) {
     case 1: case 2: case 5: case 7: case 8: case 11: case 14: case 18: case 19: case 21: case 22:
     case 23: case 26: case 28: case 31: case 32:
     case 33: case 34: case 41: case 42: case 43: case 51: case 52: case 95: case 96: case 97:
+    case 29: case 201: case 202:
     case 203: case 310: case 311: case CmdExit: case CmdZoomIn: case CmdZoomOut:
     case CmdResetZoom: case CmdCenterImage:
       return true;
@@ -767,6 +811,7 @@ bool Workspace::commandEnabled(int id) const {
   if (!commandBuilt(id)) return false;
   // "&Undo" is enabled while the current document has a snapshot.
   if (id == 11) return hasImage() && rings_[current_].count() > 0;
+  if (id == 101) return maskTileEnabled_;
   return true;
 }
 
@@ -844,6 +889,9 @@ void Workspace::SettingsClick(int tag) {
       break;
     case 51: nextPage(1); break;
     case 52: nextPage(-1); break;
+    case 29: openPictureWindow(tileWindow, Dialog::BackgroundTiles); break;
+    case 202: openPictureWindow(textureWindow, Dialog::Textures); break;
+    case 201: openPaletteSettings(); break;
     case 41: port_.openDialog(Dialog::About); break;
     case 42: port_.openDialog(Dialog::Tutorial); break;
     case 43: {

@@ -16,6 +16,7 @@
 
 #include "app/popup_menus.h"
 #include "app/port.h"
+#include "app/resource_windows.h"
 #include "base/color_record.h"
 #include "base/random.h"
 #include "document/document.h"
@@ -24,6 +25,7 @@
 #include "files/format_params.h"
 #include "paint/brush_settings.h"
 #include "paint/effects_settings.h"
+#include "paint/palette.h"
 
 namespace q24 {
 
@@ -234,7 +236,9 @@ class Workspace : public QObject {
   void setBackground(const ColorRecord& c);
   void reverseColors();
 
-  BrushSettings brush;
+  // Aligned to 8 so that FallFactor, a double at offset 16 of a 4-packed
+  // block, is naturally aligned wherever it is read by reference.
+  alignas(8) BrushSettings brush;
   BrushTypeSettings brushTypes;
   BumpSettings bump;
   int bumpMode = 0;  // 2 when both bump offsets are 0, else 0
@@ -257,6 +261,31 @@ class Workspace : public QObject {
   std::array<double, 3> luminance = {0.11, 0.59, 0.3};
 
   ViewMarks& marksForSettings() { return marks_; }
+
+  // --- background tile, texture and gradient palette ---------------------------
+  // Absent while empty. Neither is kept in the settings store.
+  Plane8 BackgroundTile;
+  Plane24 TextureImage;
+  // The tile and texture windows, made once: their thumbnails and selection
+  // last as long as the workspace.
+  PictureWindowModel tileWindow{*this, PictureWindowModel::Kind::Tile};
+  PictureWindowModel textureWindow{*this, PictureWindowModel::Kind::Texture};
+  // "Mask image with background tile" is offered while a tile is chosen.
+  bool maskTileEnabled() const { return maskTileEnabled_; }
+  void setMaskTileEnabled(bool enabled);
+  GradientPalette palette;
+  // The row of the palette-file list last confirmed with OK; -1 = none, and
+  // the next opening of the palette window resets the palette.
+  int PaletteFileIndex = -1;
+  // "Linear fall" or "Quadratic fall" of the open palette window.
+  GradientPalette::Fall paletteFall = GradientPalette::Fall::Linear;
+  void PaletteDefaults();
+  void SpreadPaletteEntry(int k) { palette.spreadEntry(k, paletteFall); }
+  // Entry k takes a colour (COLORREF) with its pixel bytes; spread or not.
+  void setPaletteEntry(int k, uint32_t colorRef, bool spread);
+  // The palette window while it is open (for its widgets), else null.
+  PaletteSettingsModel* paletteSettings() { return paletteSettings_; }
+
 
   // --- actions and popup menus -------------------------------------------------
   int CurrentActionKind = 8;
@@ -316,6 +345,8 @@ class Workspace : public QObject {
   void revert();
   void clearImage();
   void clearPlanesAfterFill(ImageDocument& d);
+  void openPictureWindow(PictureWindowModel& window, Dialog dialog);
+  void openPaletteSettings();
 
   Port& port_;
   bool started_ = false;
@@ -341,6 +372,8 @@ class Workspace : public QObject {
   std::array<UndoRing, MaxDocuments> rings_;
   SnapshotCompressor compressor_;
   UserFileLists userFiles_;
+  bool maskTileEnabled_ = false;
+  PaletteSettingsModel* paletteSettings_ = nullptr;
 };
 
 }  // namespace q24

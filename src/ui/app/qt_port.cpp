@@ -18,6 +18,8 @@
 #include "paint/channel_form.h"
 #include "paint/restrict_form.h"
 #include "paint/shadow_form.h"
+#include "paint/palette_forms.h"
+#include "paint/picture_forms.h"
 
 namespace q24 {
 
@@ -83,6 +85,12 @@ bool QtPort::openDialog(Dialog dialog) {
     case Dialog::Restrictions: d = std::make_unique<TRestrictForm>(*ws_, window_); break;
     case Dialog::Channels: d = std::make_unique<TChannelForm>(*ws_, window_); break;
     case Dialog::Shadow: d = std::make_unique<TShadowForm>(*ws_, window_); break;
+    case Dialog::BackgroundTiles: d = std::make_unique<TBackForm>(ws_->tileWindow, window_); break;
+    case Dialog::Textures: d = std::make_unique<TTextureForm>(ws_->textureWindow, window_); break;
+    case Dialog::PaletteSettings:
+      if (PaletteSettingsModel* model = ws_->paletteSettings())
+        d = std::make_unique<TGradientForm>(*ws_, *model, window_);
+      break;
   }
   if (!d) return false;
   return d->exec() == QDialog::Accepted;
