@@ -6,6 +6,8 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
 #include <sstream>
 
@@ -541,6 +543,36 @@ TEST_F(HeadlessTest, SeedSetsTheGeneratorState) {
   EXPECT_EQ(ws().random.state(), 12345u);
   ASSERT_EQ(run("seed 18446744073709551615"), ExitOk);
   EXPECT_EQ(ws().random.state(), UINT64_MAX);
+}
+
+// A jitter-hand stroke draws from the generator: the same seed paints the
+// same picture, another seed another one.
+TEST_F(HeadlessTest, StrokesRepeatWithTheSameSeed) {
+  const std::string script =
+      "new 64 48 1\npopup PMenu12 1\npress 10 10\nmove 30 20\nmove 50 30\nmove 20 40\n"
+      "release 20 40\n";
+  auto paint = [&](int seed) {
+    HeadlessDriver driver(out, err);
+    std::istringstream in("seed " + std::to_string(seed) + "\n" + script);
+    EXPECT_EQ(driver.run(in), ExitOk);
+    const Plane24& p = driver.workspace().CurrentDocument()->ImageBitmap;
+    return std::vector<uint8_t>(p.bits(), p.bits() + p.byteSize());
+  };
+  const std::vector<uint8_t> first = paint(5);
+  EXPECT_EQ(paint(5), first);
+  EXPECT_NE(paint(6), first);
+  // The default brush paints the white foreground onto black.
+  EXPECT_NE(std::count(first.begin(), first.end(), 255), 0);
+  EXPECT_EQ(err.str(), "");
+}
+
+TEST_F(HeadlessTest, FreeHandStrokePaintsAndCommits) {
+  ASSERT_EQ(run("new 40 30 1\npress 5 15\nmove 35 15\nrelease 35 15\npixel 20 15\npixel 20 2"),
+            ExitOk);
+  const std::string o = output();
+  EXPECT_EQ(o, "255 255 255\n0 0 0\n");
+  const ImageDocument& d = *ws().CurrentDocument();
+  EXPECT_EQ(std::memcmp(d.ImageBitmap.bits(), d.BackupBitmap.bits(), d.ImageBitmap.byteSize()), 0);
 }
 
 // --- pixels ------------------------------------------------------------------------------

@@ -12,6 +12,9 @@
 #include "files/paths.h"
 #include "files/picture_reader.h"
 #include "files/settings_store.h"
+#include "paint/channel_effects.h"
+#include "paint/pixel_step.h"
+#include "paint/restrictions.h"
 #include "platform/ipl/ipl.h"
 
 namespace q24 {
@@ -61,7 +64,40 @@ Plane24 blankPicture(int width, int height, const ColorRecord& color) {
 
 }  // namespace
 
-Workspace::Workspace(Port& port, QObject* parent) : QObject(parent), port_(port) {
+// The stroke engine works on the document it was pressed on, even if
+// another one becomes current before the release.
+class Workspace::EngineHost final : public StrokeHost {
+ public:
+  explicit EngineHost(Workspace& ws) : ws_(ws) {}
+  void strokeRule() override { ws_.strokeRule(); }
+  void RestoreImage() override {
+    if (ImageDocument* d = document()) d->ImageBitmap.copyFrom(d->BackupBitmap);
+  }
+  void CommitImage() override {
+    if (ImageDocument* d = document()) d->BackupBitmap.copyFrom(d->ImageBitmap);
+  }
+  void RefreshView(const PlaneRect& r) override {
+    if (document() && !r.empty())
+      emit ws_.viewInvalidated(ws_.strokeSlot_, QRect(r.left, r.top, r.width(), r.height()));
+  }
+  void previewChanged() override {
+    if (ws_.strokeSlot_ >= 0) emit ws_.previewChanged(ws_.strokeSlot_);
+  }
+
+ private:
+  ImageDocument* document() {
+    const int slot = ws_.strokeSlot_;
+    if (slot < 0 || slot >= MaxDocuments || !ws_.docs_[slot].hasImage()) return nullptr;
+    return &ws_.docs_[slot];
+  }
+  Workspace& ws_;
+};
+
+Workspace::Workspace(Port& port, QObject* parent)
+    : QObject(parent),
+      port_(port),
+      engineHost_(std::make_unique<EngineHost>(*this)),
+      engine_(std::make_unique<PaintEngine>(*engineHost_, random)) {
   status_ = {QStringLiteral("Quirinova_24 running...."),
              QStringLiteral("X =  Y ="),
              QString(),
@@ -322,6 +358,7 @@ bool Workspace::ResizeDocument(int width, int height) {
     return false;
   }
   d->zoom = 100.0;
+  abandonStrokeOn(current_);
   if (!buildPlanes(*d, std::move(picture))) return false;
   StoreDocument(current_);
   setStatus(2, QStringLiteral("%1 * %2").arg(width).arg(height));
@@ -329,6 +366,7 @@ bool Workspace::ResizeDocument(int width, int height) {
 }
 
 void Workspace::ReleaseDocumentBuffers(int slot) {
+  abandonStrokeOn(slot);
   ImageDocument& d = docs_[slot];
   d.dc = {};
   d.Image = d.Backup = d.Mask = d.WorkMask = ipl::Image{};
@@ -343,6 +381,7 @@ void Workspace::ReleaseDocumentBuffers(int slot) {
 
 void Workspace::CloseDocument(int slot, bool freeWindow) {
   if (slot < 0 || slot >= MaxDocuments || docs_[slot].IsFree) return;
+  abandonStrokeOn(slot);
   ClearUndo(slot);
   ImageDocument& d = docs_[slot];
   d = ImageDocument{};
@@ -669,17 +708,79 @@ void Workspace::pointerMoved(int x, int y) {
   }
 }
 
-void Workspace::PaintViewMouseDown(int slot, MouseButton, KeyState, int, int) {
+void Workspace::PaintViewMouseDown(int slot, MouseButton button, KeyState keys, int x, int y) {
   if (slot < 0 || slot >= MaxDocuments || !docs_[slot].hasImage()) return;
   if (slot != current_) ActivateDocument(slot);
+  // Ctrl starts pan-or-pick and the other buttons show the popup: the
+  // action framework's. A left press while selections replace the brush
+  // shapes belongs to the view's selection.
+  if (button != MouseButton::Left || keys.ctrl || currentPopup_ == PopupMenu::PMenu17) return;
+  // Brush strokes of the Draw action; the other actions bring their own
+  // press handlers.
+  if (CurrentActionKind != 8) return;
+  if (engine_->active()) engine_->finish();
+  engine_->StartNewStroke = !(keys.shift && !keys.alt);
+  strokeSlot_ = slot;
+  prepareAction();
+  engine_->BeginStroke(docs_[slot], strokeSettings(), x, y);
 }
 
 void Workspace::PaintViewMouseMove(int slot, KeyState, int x, int y) {
   if (slot != current_) return;
   pointerMoved(x, y);
+  if (!engine_->active() || engine_->document() != &docs_[slot]) return;
+  switch (docs_[slot].DragMode) {
+    case 22: engine_->ContinueFreeHand(x, y); break;
+    case 1: case 2: case 3: case 4: case 5: case 7: case 8: case 9: case 10: case 11: case 12:
+      engine_->MoveOutline(x, y);
+      break;
+    default: break;
+  }
 }
 
-void Workspace::PaintViewMouseUp(int, MouseButton, KeyState, int, int) {}
+void Workspace::PaintViewMouseUp(int slot, MouseButton button, KeyState, int x, int y) {
+  if (button != MouseButton::Left || slot < 0 || slot >= MaxDocuments) return;
+  if (!engine_->active() || engine_->document() != &docs_[slot]) return;
+  engine_->EndStroke(x, y);
+  emit uiStateChanged();
+}
+
+void Workspace::prepareAction() {
+  PaintEngine& e = *engine_;
+  e.effects = captureEffects(channels, channelColors, restrictions);
+  e.actionColour = foreground;
+  e.backgroundColour = background;
+  e.SampleColour = false;
+  ImageDocument& d = docs_[strokeSlot_];
+  d.MixedOutline = false;
+  if (e.StartNewStroke) d.setChangedEmpty();
+  BlendModeParams mode;
+  mode.index = 0;
+  mode.limits = e.effects.limits;
+  mode.divisor = e.effects.divisor;
+  mode.background = {background.blue(), background.green(), background.red()};
+  mode.random = &random;
+  e.setGradientPixelStep(nullptr);
+  e.setPixelStep(std::make_unique<PlainColourStep>(RestrictionTest(restrictions, foreground, background, &random),
+                                                   BlendMode(mode)));
+}
+
+StrokeSettings Workspace::strokeSettings() const {
+  StrokeSettings s;
+  s.brush = &brush;
+  s.brushTypes = &brushTypes;
+  s.bump = &bump;
+  s.shadow = &shadow;
+  const int item = popupChecked(PopupMenu::PMenu12);
+  s.dragMode = drawingShapeCode(item);
+  s.jitterHand = item == 1;
+  s.actionKind = CurrentActionKind;
+  return s;
+}
+
+void Workspace::abandonStrokeOn(int slot) {
+  if (slot >= 0 && slot < MaxDocuments && engine_->document() == &docs_[slot]) engine_->abandon();
+}
 
 void Workspace::toggleMark(int id) {
   switch (id) {

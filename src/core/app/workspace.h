@@ -12,6 +12,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "app/popup_menus.h"
@@ -26,6 +27,7 @@
 #include "paint/brush_settings.h"
 #include "paint/effects_settings.h"
 #include "paint/palette.h"
+#include "paint/stroke_engine.h"
 
 namespace q24 {
 
@@ -218,12 +220,10 @@ class Workspace : public QObject {
   void PaintViewMouseUp(int slot, MouseButton button, KeyState keys, int x, int y);
   // The outline the view draws over the picture while a shape is dragged
   // (picture coordinates; nothing is drawn into the picture itself).
-  struct PreviewOutline {
-    enum Kind { None, Line, Rectangle, Ellipse, Circle } kind = None;
-    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // press and current point; a circle's centre is (x1, y1)
-    int penWidth = 1;
-  };
-  const PreviewOutline& previewOutline() const { return preview_; }
+  using PreviewOutline = q24::PreviewOutline;
+  const PreviewOutline& previewOutline() const { return engine_->preview(); }
+  // The stroke engine behind the view's mouse events.
+  PaintEngine& paintEngine() { return *engine_; }
 
   // --- colours and shared settings -------------------------------------------
   ColorRecord foreground = ColorRecord::fromRgb(255, 255, 255);
@@ -336,7 +336,13 @@ class Workspace : public QObject {
   void closeRequested();
 
  private:
+  class EngineHost;
   int firstFreeSlot() const;
+  // prepareAction of the brush until the actions bind their own: the Draw
+  // action's plain colour step with the foreground colour, blend "Normal".
+  void prepareAction();
+  StrokeSettings strokeSettings() const;
+  void abandonStrokeOn(int slot);
   void setCaption();
   void applyToolState(ImageDocument& d);
   void closeCurrentWithQuestion();
@@ -368,12 +374,15 @@ class Workspace : public QObject {
   QString progressSavedText_;
   // The file to fill the next document from (FillDocument kind File).
   QString pendingFile_;
-  PreviewOutline preview_;
   std::array<UndoRing, MaxDocuments> rings_;
   SnapshotCompressor compressor_;
   UserFileLists userFiles_;
   bool maskTileEnabled_ = false;
   PaletteSettingsModel* paletteSettings_ = nullptr;
+  // The engine refers to its host: the host is made first and goes last.
+  std::unique_ptr<EngineHost> engineHost_;
+  std::unique_ptr<PaintEngine> engine_;
+  int strokeSlot_ = -1;
 };
 
 }  // namespace q24

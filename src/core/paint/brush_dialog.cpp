@@ -287,8 +287,7 @@ void BrushForm::apply(BrushSettings& b, BrushTypeSettings& t, BumpSettings& u) c
   }
 
   b.FallFactor = b.FallFact * 0.01;
-  b.Solid = !(b.FallFact > 0 || b.Blur || b.Close || b.Bump || b.VaryIntensity > 0 ||
-              b.Capacity < FixedOne);
+  b.Solid = isSolidBrush(b);
 }
 
 DotStylePage* BrushForm::dotPage(int s) {

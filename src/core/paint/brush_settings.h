@@ -91,6 +91,12 @@ static_assert(offsetof(BrushSettings, Scratch) == 136);
 static_assert(offsetof(BrushSettings, ScrThick) == 144);
 static_assert(offsetof(BrushSettings, reserved) == 148);
 
+// The brush paints hard, opaque coverage: no falloff, blur, close, bump or
+// intensity variation, at full capacity. A median filter keeps a brush solid.
+constexpr bool isSolidBrush(const BrushSettings& b) {
+  return !(b.FallFact > 0 || b.Blur || b.Close || b.Bump || b.VaryIntensity > 0 || b.Capacity < FixedOne);
+}
+
 struct BrushTypeSettings {
   int32_t Br1_FallFact = 100;
   int32_t Br1_ArithType = 0;

@@ -861,3 +861,63 @@ TEST_F(WorkspaceTest, HelpTopicsOpensTheLocalHelpContents) {
 
 }  // namespace
 }  // namespace q24
+
+namespace q24 {
+namespace {
+
+// The view's mouse drives the stroke engine: each move repaints only its
+// dab rectangle, a shape drag shows an outline and draws at the release.
+TEST_F(WorkspaceTest, MouseStrokesPaintAndRepaintTheirBox) {
+  newImage(60, 40, 1);  // black; the foreground is white
+  ws.brush.Style = 2;
+  ws.brush.Size = 6;
+  std::vector<std::pair<int, QRect>> repaints;
+  QObject::connect(&ws, &Workspace::viewInvalidated,
+                   [&](int slot, const QRect& r) { repaints.emplace_back(slot, r); });
+  ws.PaintViewMouseDown(0, Workspace::MouseButton::Left, {}, 10, 20);
+  repaints.clear();
+  ws.PaintViewMouseMove(0, {}, 20, 20);
+  ASSERT_EQ(repaints.size(), 1u);
+  // Columns 10 - 5 .. 20 + 5, plane rows 19 - 5 .. 19 + 5, right and bottom
+  // exclusive.
+  EXPECT_EQ(repaints[0].second, QRect(5, 14, 20, 10));
+  ws.PaintViewMouseUp(0, Workspace::MouseButton::Left, {}, 20, 20);
+  const ImageDocument& d = *ws.CurrentDocument();
+  EXPECT_EQ(d.ImageBitmap.pictureRow(20)[3 * 15], 255);
+  EXPECT_EQ(d.ImageBitmap.pictureRow(30)[3 * 15], 0);
+  EXPECT_EQ(std::memcmp(d.ImageBitmap.bits(), d.BackupBitmap.bits(), d.ImageBitmap.byteSize()), 0);
+
+  // "Rectangle Outlined": the outline follows the mouse, the picture does not
+  // change until the release.
+  ws.popupClick(PopupMenu::PMenu12, 3);
+  ws.PaintViewMouseDown(0, Workspace::MouseButton::Left, {}, 30, 5);
+  ws.PaintViewMouseMove(0, {}, 50, 30);
+  EXPECT_EQ(ws.previewOutline().kind, PreviewOutline::Rectangle);
+  EXPECT_EQ(d.ImageBitmap.pictureRow(5)[3 * 40], 0);
+  ws.PaintViewMouseUp(0, Workspace::MouseButton::Left, {}, 50, 30);
+  EXPECT_EQ(ws.previewOutline().kind, PreviewOutline::None);
+  EXPECT_EQ(d.ImageBitmap.pictureRow(5)[3 * 40], 255);
+  EXPECT_EQ(d.ImageBitmap.pictureRow(17)[3 * 40], 0);
+  EXPECT_EQ(d.DragMode, 0);
+}
+
+TEST_F(WorkspaceTest, ClosingTheDocumentEndsItsStroke) {
+  newImage(30, 20);
+  ws.PaintViewMouseDown(0, Workspace::MouseButton::Left, {}, 5, 5);
+  EXPECT_TRUE(ws.paintEngine().active());
+  ws.SettingsClick(8);  // Close
+  EXPECT_FALSE(ws.paintEngine().active());
+  ws.PaintViewMouseMove(0, {}, 10, 10);
+  ws.PaintViewMouseUp(0, Workspace::MouseButton::Left, {}, 10, 10);
+  // Ctrl and other buttons start no stroke.
+  newImage(30, 20);
+  Workspace::KeyState ctrl;
+  ctrl.ctrl = true;
+  ws.PaintViewMouseDown(0, Workspace::MouseButton::Left, ctrl, 5, 5);
+  EXPECT_FALSE(ws.paintEngine().active());
+  ws.PaintViewMouseDown(0, Workspace::MouseButton::Right, {}, 5, 5);
+  EXPECT_FALSE(ws.paintEngine().active());
+}
+
+}  // namespace
+}  // namespace q24

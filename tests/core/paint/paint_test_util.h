@@ -1,0 +1,90 @@
+#pragma once
+// Documents, hosts and plane readers the painting tests share.
+
+#include <cstdint>
+#include <vector>
+
+#include "base/color_record.h"
+#include "document/document.h"
+#include "paint/rasterizer.h"
+#include "paint/stroke_engine.h"
+
+namespace q24::testing {
+
+// A document with its planes, headers and drawing contexts, the picture
+// filled with one colour and committed.
+inline void makeDocument(ImageDocument& d, int width, int height, uint8_t b = 255, uint8_t g = 255,
+                         uint8_t r = 255) {
+  d = ImageDocument{};
+  d.ImageBitmap = Plane24(width, height);
+  fillColor(d.ImageBitmap, b, g, r);
+  d.BackupBitmap = d.ImageBitmap.clone();
+  d.MaskBitmap = Plane8(width, height);
+  d.WorkMaskBitmap = Plane8(width, height);
+  d.Width = width;
+  d.Height = height;
+  d.Image = ipl::header(d.ImageBitmap);
+  d.Backup = ipl::header(d.BackupBitmap);
+  d.Mask = ipl::header(d.MaskBitmap);
+  d.WorkMask = ipl::header(d.WorkMaskBitmap);
+  d.dc[ImageDocument::ImageDc] = mgl::Context(d.ImageBitmap);
+  d.dc[ImageDocument::BackupDc] = mgl::Context(d.BackupBitmap);
+  d.dc[ImageDocument::MaskDc] = mgl::Context(d.MaskBitmap);
+  d.dc[ImageDocument::WorkMaskDc] = mgl::Context(d.WorkMaskBitmap);
+  d.IsFree = false;
+  d.setChangedEmpty();
+}
+
+// The byte of an 8-bit plane at picture (x, y).
+inline int at(const Plane8& p, int x, int y) { return p.pictureRow(y)[x]; }
+// Channel k (0 blue .. 2 red) of a 24-bit plane at picture (x, y).
+inline int at(const Plane24& p, int x, int y, int k) { return p.pictureRow(y)[3 * x + k]; }
+inline bool isColour(const Plane24& p, int x, int y, int r, int g, int b) {
+  return at(p, x, y, 2) == r && at(p, x, y, 1) == g && at(p, x, y, 0) == b;
+}
+
+// Pixels of an 8-bit plane that are not 0.
+inline int countSet(const Plane8& p) {
+  int n = 0;
+  for (int r = 0; r < p.height(); ++r)
+    for (int x = 0; x < p.width(); ++x) n += p.row(r)[x] != 0;
+  return n;
+}
+
+inline std::vector<uint8_t> bytesOf(const Plane8& p) {
+  std::vector<uint8_t> v;
+  for (int r = 0; r < p.height(); ++r) v.insert(v.end(), p.row(r), p.row(r) + p.width());
+  return v;
+}
+
+inline std::vector<uint8_t> bytesOf(const Plane24& p) {
+  std::vector<uint8_t> v;
+  for (int r = 0; r < p.height(); ++r) v.insert(v.end(), p.row(r), p.row(r) + 3 * p.width());
+  return v;
+}
+
+// Records what the engine asks of the workspace; restore and commit act on
+// the document.
+class FakeHost : public StrokeHost {
+ public:
+  explicit FakeHost(ImageDocument& d) : d_(d) {}
+  int strokes = 0, restores = 0, commits = 0, previews = 0, frames = 0;
+  std::vector<PlaneRect> refreshed;
+  void strokeRule() override { ++strokes; }
+  void RestoreImage() override {
+    ++restores;
+    d_.ImageBitmap.copyFrom(d_.BackupBitmap);
+  }
+  void CommitImage() override {
+    ++commits;
+    d_.BackupBitmap.copyFrom(d_.ImageBitmap);
+  }
+  void RefreshView(const PlaneRect& rect) override { refreshed.push_back(rect); }
+  void previewChanged() override { ++previews; }
+  void RecordStrokeFrame() override { ++frames; }
+
+ private:
+  ImageDocument& d_;
+};
+
+}  // namespace q24::testing
