@@ -300,11 +300,29 @@ Parameter pictureChoiceParameter(PictureWindowModel& window, const char* name) {
           QStringLiteral("-1..thumbnails - 1"), set};
 }
 
+// An action parameter: written at once, as its control does.
+Parameter intParameter(const char* name, int& field, int min, int max) {
+  auto value = [&field] { return QString::number(field); };
+  auto set = [&field, name, min, max](const std::vector<std::string>& words) -> Outcome {
+    if (words.size() != 1) return std::string(name) + " takes one value";
+    const std::optional<int> v = parseInt(words[0]);
+    if (!v) return std::string(name) + ": " + quote(words[0]) + " is not a whole number";
+    if (*v < min || *v > max)
+      return std::string(name) + ": " + words[0] + " is not in " + std::to_string(min) + ".." +
+             std::to_string(max);
+    field = *v;
+    return std::nullopt;
+  };
+  return {QString::fromLatin1(name), value, QStringLiteral("%1..%2").arg(min).arg(max), set};
+}
+
 }  // namespace
 
 std::vector<Parameter> parameters(Workspace& ws) {
   std::vector<Parameter> list = {colorParameter(ws, "foreground", true),
                                  colorParameter(ws, "background", false)};
+  for (const ActionParameter<DrawSettings>& p : DrawParameters)
+    list.push_back(intParameter(p.name, ws.draw.*p.field, p.min, p.max));
   for (const SettingsStore::Entry& e : SettingsStore::table(ws))
     list.push_back(storeParameter(ws, e));
   for (const BrushControl& c : brushControls()) list.push_back(brushParameter(ws, c));

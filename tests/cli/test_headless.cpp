@@ -68,7 +68,7 @@ TEST_F(HeadlessTest, StartsEmpty) {
       "zoom: 100\nundo: 0\naction: 0\ntoolstate: 0\ndragmode: 0\ncontour: 0\n"
       "caption: Quirinova_24 \n"
       "foreground: 255 255 255\nbackground: 0 0 0\n"
-      "panel 0: Quirinova_24 running....\npanel 1: X =  Y =\npanel 2:\npanel 3: Contour: OFF\n"
+      "panel 0: Drawing ...\npanel 1: X =  Y =\npanel 2:\npanel 3: Contour: OFF\n"
       "panel 4: Restrict: 0\npanel 5: Free Hand\n");
   EXPECT_EQ(err.str(), "");
 }
@@ -354,11 +354,12 @@ TEST_F(HeadlessTest, EveryParameterTakesItsListedValue) {
     ASSERT_NE(range, std::string::npos) << line;
     EXPECT_TRUE(driver.runLine("set " + line.substr(0, range), 1)) << line << err.str();
   }
-  // The colours, the stored settings, the brush and effects controls, the
-  // tile and texture choices, the 256 palette entries, the palette file and
-  // the fall.
-  EXPECT_EQ(count, 2 + static_cast<int>(SettingsStore::table(ws()).size() + brushControls().size() +
-                                         effectsControls().size() + effectsColors().size()) +
+  // The colours, the Draw settings, the stored settings, the brush and
+  // effects controls, the tile and texture choices, the 256 palette entries,
+  // the palette file and the fall.
+  EXPECT_EQ(count, 2 + static_cast<int>(std::size(DrawParameters) + SettingsStore::table(ws()).size() +
+                                         brushControls().size() + effectsControls().size() +
+                                         effectsColors().size()) +
                        2 + 256 + 2);
   ASSERT_EQ(run("params"), ExitOk);
   EXPECT_EQ(output(), listed);
@@ -477,11 +478,14 @@ TEST(HeadlessSettings, NoFileIsCreated) {
 // --- actions, popups, documents, mouse ------------------------------------------------
 
 TEST_F(HeadlessTest, ActionAndPopupAsClicked) {
-  ASSERT_EQ(run("action 3\npopup PMenu12 2\nnew 8 8"), ExitOk);
-  EXPECT_EQ(stateOf("action"), "3");
+  ASSERT_EQ(run("action 1\npopup PMenu12 2\nnew 8 8"), ExitOk);
+  EXPECT_EQ(stateOf("action"), "1");
   EXPECT_EQ(ws().popupChecked(PopupMenu::PMenu12), 2);
   EXPECT_EQ(ws().status(5).toStdString(), "Line");
-  EXPECT_EQ(ws().document(0).ActionIndex, 3);
+  EXPECT_EQ(ws().document(0).ActionIndex, 1);
+  // Masquerade gives the view no popup: panel 5 shows "...".
+  ASSERT_EQ(run("action 3"), ExitOk);
+  EXPECT_EQ(ws().status(5).toStdString(), "...");
   // PMenu15's items are commands: Close asks message 4.
   ASSERT_EQ(run("popup PMenu15 0"), ExitOk);
   EXPECT_EQ(output(), "message 4\n");

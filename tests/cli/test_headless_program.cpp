@@ -58,7 +58,7 @@ TEST(HeadlessProgram, ClonesAndReportsFromStandardInput) {
             "caption: Quirinova_24  - Untitled2.bmp\n"
             "foreground: 255 255 255\n"
             "background: 0 0 0\n"
-            "panel 0: Quirinova_24 running....\n"
+            "panel 0: Drawing ...\n"
             "panel 1: X =  Y =\n"
             "panel 2: 320 * 200\n"
             "panel 3: Contour: OFF\n"

@@ -192,9 +192,10 @@ class TestMainWindow : public QObject {
     QVERIFY(s.toolPanel()->x() > s.paintPanel()->x() + s.paintPanel()->width() - 1);
     QVERIFY(!s.child("PaintBook")->isEnabled());
 
-    // Status bar: six panels of fixed widths with their first texts.
+    // Status bar: six panels of fixed widths with their first texts; the
+    // start-up selection of Draw put its title in panel 0.
     const int widths[] = {150, 100, 80, 80, 65, 190};
-    const QString texts[] = {QStringLiteral("Quirinova_24 running...."), QStringLiteral("X =  Y ="),
+    const QString texts[] = {QStringLiteral("Drawing ..."), QStringLiteral("X =  Y ="),
                              QString(), QStringLiteral("Contour: OFF"), QStringLiteral("Restrict: 0"),
                              QStringLiteral("Free Hand")};
     for (int i = 0; i < 6; ++i) {
@@ -221,10 +222,7 @@ class TestMainWindow : public QObject {
     QVERIFY(s.actionButton()->font().bold());
     QCOMPARE(s.actionButton()->palette().color(QPalette::ButtonText), QColor(Qt::red));
     QCOMPARE(s.actionBook()->currentWidget()->objectName(), QStringLiteral("APageAction"));
-    auto* note = s.child<QLabel>("ActionPanelNote");
-    QVERIFY(note->isVisible());
-    QVERIFY(note->text().contains(QStringLiteral("not available")));
-    QVERIFY(note->text().contains(QStringLiteral("Draw")));
+    QVERIFY(s.child("TMenuDraw")->isVisible());
 
     // Tool buttons: hints without the '|' part, the two toggles checkable.
     const auto tools = s.child("PanelTU")->findChildren<QToolButton*>();
@@ -534,7 +532,7 @@ class TestMainWindow : public QObject {
 
     // The chosen item again shows its page and chooses nothing anew.
     int selections = 0;
-    connect(&s.ws, &Workspace::uiStateChanged, this, [&] { ++selections; });
+    connect(&s.ws, &Workspace::actionSelected, this, [&] { ++selections; });
     QTest::mouseClick(button, Qt::LeftButton);
     QCOMPARE(book->currentIndex(), 0);
     clickRow(3);
@@ -623,7 +621,7 @@ class TestMainWindow : public QObject {
     QTest::keyClick(&s.window, Qt::Key_Escape);
     QVERIFY(s.ws.ReportProgress(5, 8));
     QVERIFY(!bar->isVisible());
-    QCOMPARE(panel0->text(), QStringLiteral("Quirinova_24 running...."));
+    QCOMPARE(panel0->text(), QStringLiteral("Drawing ..."));
     // An Esc from before a pass does not stop the next one.
     QTest::keyClick(&s.window, Qt::Key_Escape);
     QVERIFY(!s.ws.ReportProgress(0, 2));

@@ -4,6 +4,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
 #include <stdexcept>
@@ -141,8 +142,15 @@ void Workspace::firstShow(const QString& openFile) {
   untitledCounter_ = 1;
   pages_.clear();
   currentPopup_ = PopupMenu::PMenu12;
+  viewHasPopup_ = true;
   ApplyAllowed = true;
-  lastAction_ = 0;
+  diadicAllowed_ = true;
+  lastAction_ = -1;
+  actionListTag_ = 0;
+  actionBookPage_ = 0;
+  clone_.unset();
+  marker_ = {};
+  resetParameters(draw, DrawParameters);
   luminance = {0.11, 0.59, 0.3};
   CurrentActionKind = 8;
   setCaption();
@@ -316,6 +324,7 @@ int Workspace::FillDocument(FillKind kind, const QString& name) {
     case FillKind::Scanner:
       return -5;
   }
+  abandonStrokeOn(current_);
   if (!buildPlanes(*d, std::move(picture))) return -2;
   clearPlanesAfterFill(*d);
   return 0;
@@ -669,6 +678,7 @@ void Workspace::revert() {
     ShowMessageBox(6);
     return;
   }
+  abandonStrokeOn(current_);
   if (!buildPlanes(d, std::move(picture))) {
     ShowMessageBox(6);
     return;
@@ -711,26 +721,53 @@ void Workspace::pointerMoved(int x, int y) {
 void Workspace::PaintViewMouseDown(int slot, MouseButton button, KeyState keys, int x, int y) {
   if (slot < 0 || slot >= MaxDocuments || !docs_[slot].hasImage()) return;
   if (slot != current_) ActivateDocument(slot);
-  // Ctrl starts pan-or-pick and the other buttons show the popup: the
-  // action framework's. A left press while selections replace the brush
-  // shapes belongs to the view's selection.
-  if (button != MouseButton::Left || keys.ctrl || currentPopup_ == PopupMenu::PMenu17) return;
-  // Brush strokes of the Draw action; the other actions bring their own
-  // press handlers.
-  if (CurrentActionKind != 8) return;
+  ImageDocument& d = docs_[slot];
+  const bool selectionPopup = viewHasPopup_ && currentPopup_ == PopupMenu::PMenu17;
+  // Ctrl alone: pan or pick, for every action.
+  if (keys.ctrl && !keys.shift && !keys.alt &&
+      (button == MouseButton::Right || (button == MouseButton::Left && !selectionPopup))) {
+    if (engine_->active()) engine_->finish();
+    d.DragMode = PanOrPickMode;
+    pan_ = {x, y, viewPoint(d, x), viewPoint(d, y, true), button};
+    return;
+  }
+  if (button == MouseButton::Left && keys.ctrl && keys.shift && !keys.alt) {
+    setCloneSource(slot, x, y);
+    return;
+  }
+  // A left press while selections replace the brush shapes belongs to the
+  // view's selection.
+  if (button != MouseButton::Left || keys.ctrl || selectionPopup) return;
+  // The other actions bring their own press handlers with their issues.
+  if (CurrentActionKind != DrawActionKind) return;
   if (engine_->active()) engine_->finish();
   engine_->StartNewStroke = !(keys.shift && !keys.alt);
   strokeSlot_ = slot;
-  prepareAction();
-  engine_->BeginStroke(docs_[slot], strokeSettings(), x, y);
+  if (draw.scheme == SchemeImageAligned || draw.scheme == SchemeImageFixed) cloneMarkerPress(x, y);
+  prepareAction(d, x, y);
+  engine_->BeginStroke(d, strokeSettings(), x, y);
 }
 
-void Workspace::PaintViewMouseMove(int slot, KeyState, int x, int y) {
+void Workspace::PaintViewMouseMove(int slot, KeyState keys, int x, int y) {
   if (slot != current_) return;
   pointerMoved(x, y);
-  if (!engine_->active() || engine_->document() != &docs_[slot]) return;
-  switch (docs_[slot].DragMode) {
-    case 22: engine_->ContinueFreeHand(x, y); break;
+  ImageDocument& d = docs_[slot];
+  if (d.DragMode == PanOrPickMode) {
+    // Grabbing the picture: the view origin follows the mouse while Ctrl is held.
+    if (keys.ctrl) {
+      const double z = d.zoom * 0.01;
+      setViewOrigin(d.viewX + static_cast<int>((pan_.x - x) * z),
+                    d.viewY + static_cast<int>((pan_.y - y) * z));
+    }
+    return;
+  }
+  if (viewHasPopup_ && currentPopup_ == PopupMenu::PMenu17) return;
+  if (!engine_->active() || engine_->document() != &d) return;
+  switch (d.DragMode) {
+    case 22:
+      if (marker_.slot >= 0) moveCloneMarker(x, y);
+      engine_->ContinueFreeHand(x, y);
+      break;
     case 1: case 2: case 3: case 4: case 5: case 7: case 8: case 9: case 10: case 11: case 12:
       engine_->MoveOutline(x, y);
       break;
@@ -739,30 +776,145 @@ void Workspace::PaintViewMouseMove(int slot, KeyState, int x, int y) {
 }
 
 void Workspace::PaintViewMouseUp(int slot, MouseButton button, KeyState, int x, int y) {
-  if (button != MouseButton::Left || slot < 0 || slot >= MaxDocuments) return;
-  if (!engine_->active() || engine_->document() != &docs_[slot]) return;
+  if (slot < 0 || slot >= MaxDocuments || !docs_[slot].hasImage()) return;
+  ImageDocument& d = docs_[slot];
+  if (d.DragMode == PanOrPickMode) {
+    d.DragMode = 0;
+    // A click without movement on the screen picks the colour under it.
+    if (viewPoint(d, x) != pan_.viewX || viewPoint(d, y, true) != pan_.viewY) return;
+    if (x < 0 || y < 0 || x >= d.Width || y >= d.Height) return;
+    const uint8_t* p = d.ImageBitmap.pictureRow(y) + 3 * x;
+    const ColorRecord c = ColorRecord::fromRgb(p[2], p[1], p[0]);
+    if (pan_.button == MouseButton::Left)
+      setForeground(c);
+    else
+      setBackground(c);
+    return;
+  }
+  if (button != MouseButton::Left) return;
+  if (CurrentActionKind == DrawActionKind) removeCloneMarker();
+  if (!engine_->active() || engine_->document() != &d) return;
   engine_->EndStroke(x, y);
   emit uiStateChanged();
 }
 
-void Workspace::prepareAction() {
+int Workspace::viewPoint(const ImageDocument& d, int v, bool vertical) const {
+  const int origin = vertical ? d.viewY : d.viewX;
+  return static_cast<int>(std::floor((v - origin) * d.zoom * 0.01));
+}
+
+bool Workspace::prepareAction(ImageDocument& d, int x, int y) {
+  if (CurrentActionKind != DrawActionKind) return false;
   PaintEngine& e = *engine_;
   e.effects = captureEffects(channels, channelColors, restrictions);
-  e.actionColour = foreground;
-  e.backgroundColour = background;
   e.SampleColour = false;
-  ImageDocument& d = docs_[strokeSlot_];
   d.MixedOutline = false;
+  const int scheme = std::clamp(draw.scheme, 0, DrawSchemeCount - 1);
+  e.actionColour = scheme == SchemeBackground ? background : foreground;
+  e.backgroundColour = background;
+  e.WrapFreeHand = draw.wrap != 0;
   if (e.StartNewStroke) d.setChangedEmpty();
+  const DrawBinding b = drawBinding(x, y);
+  const bool solid = isSolidBrush(brush);
+  d.MixedOutline = drawMixedOutline(scheme, solid);
+  e.setPixelStep(makeDrawStep(b, solid));
+  e.setGradientPixelStep(d.MixedOutline ? makeDrawStep(b, solid, true) : nullptr);
+  return true;
+}
+
+DrawBinding Workspace::drawBinding(int pressX, int pressY) {
+  DrawBinding b;
+  b.scheme = std::clamp(draw.scheme, 0, DrawSchemeCount - 1);
   BlendModeParams mode;
-  mode.index = 0;
-  mode.limits = e.effects.limits;
-  mode.divisor = e.effects.divisor;
+  mode.index = draw.blendMode;
+  mode.complement = draw.complement != 0;
+  mode.bitShift = draw.bitShift;
+  const CapturedEffects& effects = engine_->effects;
+  mode.limits = effects.limits;
+  mode.divisor = effects.divisor;
   mode.background = {background.blue(), background.green(), background.red()};
   mode.random = &random;
-  e.setGradientPixelStep(nullptr);
-  e.setPixelStep(std::make_unique<PlainColourStep>(RestrictionTest(restrictions, foreground, background, &random),
-                                                   BlendMode(mode)));
+  b.mode = BlendMode(mode);
+  b.restriction = RestrictionTest(restrictions, foreground, background, &random);
+  b.background = background;
+  b.palette = &palette.entries;
+  b.texture = TextureImage.empty() ? nullptr : &TextureImage;
+  b.pressX = pressX;
+  b.pressY = pressY;
+  b.clone = clone_;
+  return b;
+}
+
+// --- the clone source -------------------------------------------------------------------
+
+void Workspace::setCloneSource(int slot, int x, int y) {
+  removeCloneMarker();
+  clone_.x = clone_.anchorX = x;
+  clone_.y = clone_.anchorY = y;
+  clone_.slot = slot;
+  clone_.image = &docs_[slot].BackupBitmap;
+  clone_.used = false;
+}
+
+void Workspace::cloneMarkerPress(int x, int y) {
+  if (!clone_.isSet()) {
+    ShowMessageBox(13);
+    return;
+  }
+  if (draw.scheme == SchemeImageAligned && clone_.used) {
+    clone_.x += x - clone_.anchorX;
+    clone_.y += y - clone_.anchorY;
+  }
+  clone_.anchorX = x;
+  clone_.anchorY = y;
+  if (clone_.x < 0) clone_.x += clone_.image->width();
+  if (clone_.y < 0) clone_.y += clone_.image->height();
+  // Wrapped once; a source still outside the picture is brought into it.
+  clone_.x = ((clone_.x % clone_.image->width()) + clone_.image->width()) % clone_.image->width();
+  clone_.y = ((clone_.y % clone_.image->height()) + clone_.image->height()) % clone_.image->height();
+  clone_.used = true;
+  const int size = std::max(brush.Size, 1);
+  marker_ = {clone_.slot, clone_.x - size / 2, clone_.y - size / 2, size};
+  emit cloneMarkerChanged(marker_.slot);
+}
+
+void Workspace::moveCloneMarker(int x, int y) {
+  if (marker_.slot < 0 || !clone_.isSet()) return;
+  const int w = clone_.image->width(), h = clone_.image->height();
+  const auto once = [](int v, int n) { return v < 0 ? v + n : v > n ? v - n : v; };
+  marker_.x = once(clone_.x + x - clone_.anchorX - marker_.size / 2, w);
+  marker_.y = once(clone_.y + y - clone_.anchorY - marker_.size / 2, h);
+  emit cloneMarkerChanged(marker_.slot);
+}
+
+void Workspace::removeCloneMarker() {
+  if (marker_.slot < 0) return;
+  const int slot = marker_.slot;
+  marker_ = {};
+  emit cloneMarkerChanged(slot);
+}
+
+// --- apply commands -------------------------------------------------------------------------
+
+void Workspace::applyOnImage() {
+  if (!ApplyAllowed || !hasImage()) return;
+  // The other kinds' whole-image routines come with their actions.
+  if (CurrentActionKind == DrawActionKind) drawOnImage();
+}
+
+void Workspace::drawOnImage() {
+  ImageDocument* d = CurrentDocument();
+  if (!d || !d->hasImage()) return;
+  engine_->StartNewStroke = true;
+  prepareAction(*d, 0, 0);
+  PushUndo();
+  const int scheme = std::clamp(draw.scheme, 0, DrawSchemeCount - 1);
+  DrawBinding b = drawBinding(0, 0);
+  const ColorRecord colour = scheme == SchemeBackground ? background : foreground;
+  DrawOnWholeImage(*d, b, colour, engine_->effects, random,
+                   [this](int row, int rows) { return ReportProgress(row, rows); });
+  CommitImage();
+  RefreshView();
 }
 
 StrokeSettings Workspace::strokeSettings() const {
@@ -780,6 +932,13 @@ StrokeSettings Workspace::strokeSettings() const {
 
 void Workspace::abandonStrokeOn(int slot) {
   if (slot >= 0 && slot < MaxDocuments && engine_->document() == &docs_[slot]) engine_->abandon();
+  forgetPicture(slot);
+}
+
+void Workspace::forgetPicture(int slot) {
+  if (slot < 0) return;
+  if (marker_.slot == slot) removeCloneMarker();
+  if (clone_.slot == slot) clone_.unset();
 }
 
 void Workspace::toggleMark(int id) {
@@ -812,10 +971,84 @@ void Workspace::toggleMark(int id) {
 // --- actions and popups -------------------------------------------------------------
 
 void Workspace::selectAction(int index) {
-  if (index < 0 || index >= static_cast<int>(actionListItems().size())) return;
+  if (!actionEntry(index)) return;
+  actionListClick(index);
+}
+
+void Workspace::actionListClick(int row) {
+  if (!actionEntry(row)) return;
+  actionListTag_ = row;
+  setActionBookPage(1);
+}
+
+void Workspace::setActionBookPage(int page) {
+  const int next = page == 0 ? 0 : 1;
+  const bool moved = next != actionBookPage_;
+  actionBookPage_ = next;
+  if (next != 0 && actionListTag_ != lastAction_)
+    SelectAction(actionListTag_);
+  else if (moved)
+    emit uiStateChanged();
+}
+
+void Workspace::actionButtonClick() {
+  // The view's mouse goes back to the painting handlers: no drag stays.
+  if (ImageDocument* d = CurrentDocument(); d && d->DragMode == PanOrPickMode) d->DragMode = 0;
+  setActionBookPage(actionBookPage_ == 0 ? 1 : 0);
+}
+
+void Workspace::SelectAction(int index) {
+  const ActionEntry* a = actionEntry(index);
+  if (!a) return;
+  if (ImageDocument* d = CurrentDocument(); d && d->hasImage()) {
+    if (engine_->active() && engine_->document() == d) engine_->finish();
+    if (d->ToolState == 2) d->ImageBitmap.copyFrom(d->BackupBitmap);
+    if (d->ToolState != 0) RefreshView();
+    d->ToolState = 0;
+  }
+  removeCloneMarker();
+  ApplyAllowed = true;
+  diadicAllowed_ = false;
+  CurrentActionKind = a->kind;
+  ApplyAllowed = a->areaApply;
+  diadicAllowed_ = a->diadic;
+  if (a->popup == ActionPopup::PMenu11) popupChecked_[static_cast<int>(PopupMenu::PMenu11)] = 0;
+  setStatus(0, QString::fromLatin1(a->status));
   lastAction_ = index;
   if (ImageDocument* d = CurrentDocument()) d->ActionIndex = index;
+  // One popup serves every view, so it follows the action even while no
+  // picture is open.
+  setUpViewPopup(index);
+  emit actionSelected(index);
   emit uiStateChanged();
+}
+
+void Workspace::setUpViewPopup(int index) {
+  const ActionEntry* a = actionEntry(index);
+  if (!a) return;
+  const PopupMenu selectionAware = marks_.useSelections ? PopupMenu::PMenu17 : PopupMenu::PMenu12;
+  switch (a->popup) {
+    case ActionPopup::SelectionAware: setViewPopup(true, selectionAware); break;
+    case ActionPopup::PMenu11: setViewPopup(true, PopupMenu::PMenu11); break;
+    case ActionPopup::PMenu14: setViewPopup(true, PopupMenu::PMenu14); break;
+    // The masquerade marker mode comes with its action; until then it is off.
+    case ActionPopup::MasqueradeMarker:
+    case ActionPopup::None: setViewPopup(false, currentPopup_); break;
+  }
+}
+
+void Workspace::setViewPopup(bool present, PopupMenu menu) {
+  viewHasPopup_ = present;
+  currentPopup_ = menu;
+  if (!present) {
+    setStatus(5, QStringLiteral("..."));
+    return;
+  }
+  const PopupMenuEntry& m = popupMenu(menu);
+  const int checked = popupChecked(menu);
+  setStatus(5, checked >= 0 && checked < static_cast<int>(m.items.size())
+                   ? QString::fromLatin1(m.items[checked].caption)
+                   : QStringLiteral("..."));
 }
 
 void Workspace::popupClick(PopupMenu menu, int item) {
@@ -826,8 +1059,7 @@ void Workspace::popupClick(PopupMenu menu, int item) {
     return;
   }
   popupChecked_[static_cast<int>(menu)] = item;
-  if (menu == currentPopup_ && (menu == PopupMenu::PMenu12 || menu == PopupMenu::PMenu14))
-    setStatus(5, QString::fromLatin1(m.items[item].caption));
+  if (viewHasPopup_ && menu == currentPopup_) setStatus(5, QString::fromLatin1(m.items[item].caption));
   emit uiStateChanged();
 }
 
@@ -900,7 +1132,7 @@ bool Workspace::commandBuilt(int id) {
     case 23: case 26: case 28: case 31: case 32:
     case 33: case 34: case 41: case 42: case 43: case 51: case 52: case 95: case 96: case 97:
     case 29: case 201: case 202:
-    case 203: case 310: case 311: case CmdExit: case CmdZoomIn: case CmdZoomOut:
+    case 15: case 203: case 310: case 311: case CmdExit: case CmdZoomIn: case CmdZoomOut:
     case CmdResetZoom: case CmdCenterImage:
       return true;
     default:
@@ -913,6 +1145,7 @@ bool Workspace::commandEnabled(int id) const {
   // "&Undo" is enabled while the current document has a snapshot.
   if (id == 11) return hasImage() && rings_[current_].count() > 0;
   if (id == 101) return maskTileEnabled_;
+  if (id == 53 || id == 54 || id == 55) return diadicAllowed_;
   return true;
 }
 
@@ -942,6 +1175,7 @@ void Workspace::SettingsClick(int tag) {
     case 5: revert(); break;
     case 11: UndoStep(); break;
     case 14: clearImage(); break;
+    case 15: applyOnImage(); break;
     case 7: port_.openDialog(Dialog::Preferences); break;
     case 21: port_.openDialog(Dialog::Brush); break;
     case 22: port_.openDialog(Dialog::Restrictions); break;
@@ -970,8 +1204,12 @@ void Workspace::SettingsClick(int tag) {
       if (ShowMessageBox(5)) resetAllSettings();
       break;
     case 31: case 32: case 33: case 34: case 203: case 310: case 311: case CmdCenterImage:
+      toggleMark(tag);
+      break;
     case CmdUseSelections:
       toggleMark(tag);
+      if (ImageDocument* d = CurrentDocument()) d->DragMode = 0;
+      setUpViewPopup(lastAction_);
       break;
     case CmdZoomIn:
       if (hasImage() && zoom() < 1600) setZoom(zoom() * 2);

@@ -15,6 +15,8 @@
 #include <memory>
 #include <vector>
 
+#include "actions/action_table.h"
+#include "actions/draw.h"
 #include "app/popup_menus.h"
 #include "app/port.h"
 #include "app/resource_windows.h"
@@ -33,6 +35,8 @@ namespace q24 {
 
 inline constexpr const char* TitleText = "Quirinova_24 ";
 inline constexpr int StatusPanelCount = 6;
+// The DragMode of a Ctrl drag: pan, or pick a colour when it does not move.
+inline constexpr int PanOrPickMode = 20;
 
 // How a new document gets its picture.
 enum class FillKind { Blank = 0, File = 1, Scanner = 2 };
@@ -288,11 +292,39 @@ class Workspace : public QObject {
 
 
   // --- actions and popup menus -------------------------------------------------
+  // Code of the current action (actionTable's kind) and whether it can be
+  // applied to an area; both change only when an action is selected.
   int CurrentActionKind = 8;
   bool ApplyAllowed = true;
+  // The row whose action was selected last (the Tag of ActionBook); -1
+  // before the first selection.
   int lastAction() const { return lastAction_; }
-  // Selects an entry of the action list, as a click on it does.
+  // A click on a row of the action list, then the action page shown.
   void selectAction(int index);
+  // The action list and the two-page ActionBook: a click on a row (its Tag
+  // := the row, the action page shown), the page shown, and action_btn,
+  // which shows the other page. Showing the action page selects the row's
+  // action unless it is the selected one.
+  void actionListClick(int row);
+  void setActionBookPage(int page);
+  void actionButtonClick();
+  int actionListTag() const { return actionListTag_; }
+  int actionBookPage() const { return actionBookPage_; }
+  // The three diadic entries are offered (Draw and Pixels shifting).
+  bool diadicAllowed() const { return diadicAllowed_; }
+  // The Draw action's panel settings.
+  DrawSettings draw;
+  // The clone source of the Draw action's image schemes, and its marker on
+  // the source view while a stroke clones (slot -1: none).
+  const CloneSource& cloneSource() const { return clone_; }
+  struct CloneMarker {
+    int slot = -1;
+    int x = 0, y = 0;  // top-left, picture coordinates
+    int size = 0;
+  };
+  const CloneMarker& cloneMarker() const { return marker_; }
+  // The view's stroke-shape popup; none for some actions.
+  bool viewHasPopup() const { return viewHasPopup_; }
   PopupMenu currentPopup() const { return currentPopup_; }
   int popupChecked(PopupMenu menu) const { return popupChecked_[static_cast<int>(menu)]; }
   // Checks an item of a popup menu as a click would; PMenu15's items run
@@ -334,13 +366,31 @@ class Workspace : public QObject {
   void previewChanged(int slot);
   // The main window is to be closed after requestClose() said yes.
   void closeRequested();
+  // An action was selected: its panel is to be built anew.
+  void actionSelected(int index);
+  // The clone marker of a slot's view appeared, moved or went.
+  void cloneMarkerChanged(int slot);
 
  private:
   class EngineHost;
   int firstFreeSlot() const;
-  // prepareAction of the brush until the actions bind their own: the Draw
-  // action's plain colour step with the foreground colour, blend "Normal".
-  void prepareAction();
+  // prepareAction of the current action for a stroke pressed at (x, y) on
+  // a document, or for an apply command; false for an action that has none.
+  bool prepareAction(ImageDocument& d, int x, int y);
+  DrawBinding drawBinding(int pressX, int pressY);
+  void SelectAction(int index);
+  void setUpViewPopup(int index);
+  void setViewPopup(bool present, PopupMenu menu);
+  void applyOnImage();
+  void drawOnImage();
+  void setCloneSource(int slot, int x, int y);
+  void cloneMarkerPress(int x, int y);
+  void moveCloneMarker(int x, int y);
+  void removeCloneMarker();
+  // A picture coordinate as the view shows it (view pixels from its corner).
+  int viewPoint(const ImageDocument& d, int v, bool vertical = false) const;
+  // A document's picture is freed or replaced: what refers to it lets go.
+  void forgetPicture(int slot);
   StrokeSettings strokeSettings() const;
   void abandonStrokeOn(int slot);
   void setCaption();
@@ -366,8 +416,19 @@ class Workspace : public QObject {
   ViewMarks marks_;
   std::array<QString, StatusPanelCount> status_;
   QString caption_;
-  int lastAction_ = 0;
+  int lastAction_ = -1;
+  int actionListTag_ = 0;
+  int actionBookPage_ = 0;
+  bool diadicAllowed_ = true;
+  bool viewHasPopup_ = true;
   PopupMenu currentPopup_ = PopupMenu::PMenu12;
+  CloneSource clone_;
+  CloneMarker marker_;
+  // The press of a pan-or-pick drag: picture point, view point, button.
+  struct PanPress {
+    int x = 0, y = 0, viewX = 0, viewY = 0;
+    MouseButton button = MouseButton::Left;
+  } pan_;
   std::array<int, PopupMenuCount> popupChecked_{};
   // ReportProgress state.
   QElapsedTimer progressClock_;

@@ -11,6 +11,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/action_panels.h"
 #include "app/commands.h"
 #include "app/glyphs.h"
 #include "app/workspace.h"
@@ -86,13 +87,12 @@ ToolPanel::ToolPanel(Workspace& ws, QWidget* parent) : QFrame(parent), ws_(ws) {
   layout->addWidget(buildActionBook(), 1);
   layout->addWidget(buildColorBlock());
 
-  connect(actionBtn_, &QPushButton::clicked, this,
-          [this] { actionBook_->setCurrentIndex(actionBook_->currentIndex() == 0 ? 1 : 0); });
+  connect(actionBtn_, &QPushButton::clicked, this, [this] { ws_.actionButtonClick(); });
   connect(&ws_, &Workspace::passColorChanged, this, &ToolPanel::showPassColor);
+  connect(&ws_, &Workspace::actionSelected, this, &ToolPanel::buildPanel);
 
-  // As at start-up: the first item chosen, its text on the button, the
-  // panel page shown. The workspace selects the action itself when it starts.
-  showChosenAction(ws_.lastAction());
+  // The workspace selects the first action itself when it starts.
+  if (ws_.lastAction() >= 0) buildPanel(ws_.lastAction());
   showPassColor();
   refresh();
 }
@@ -141,14 +141,8 @@ QWidget* ToolPanel::buildActionBook() {
 
   auto* action = new QWidget;
   action->setObjectName(QStringLiteral("APageAction"));
-  auto* actionLayout = new QVBoxLayout(action);
-  actionLayout->setContentsMargins(4, 8, 4, 4);
-  panelNote_ = new QLabel(action);
-  panelNote_->setObjectName(QStringLiteral("ActionPanelNote"));
-  panelNote_->setWordWrap(true);
-  panelNote_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  actionLayout->addWidget(panelNote_);
-  actionLayout->addStretch(1);
+  pageLayout_ = new QVBoxLayout(action);
+  pageLayout_->setContentsMargins(0, 0, 0, 0);
   actionBook_->addWidget(action);
 
   connect(actionList_, &QListWidget::itemClicked, this, &ToolPanel::listClicked);
@@ -225,25 +219,19 @@ QWidget* ToolPanel::buildColorBlock() {
 
 void ToolPanel::listClicked(QListWidgetItem* item) {
   const int row = actionList_->row(item);
-  if (row < 0) return;
-  listTag_ = row;
-  actionBtn_->setChecked(false);
-  actionBtn_->setText(item->text());
-  actionBook_->setCurrentIndex(1);
+  if (row >= 0) ws_.actionListClick(row);
 }
 
 void ToolPanel::pageChanged(int page) {
-  if (page != 0 && listTag_ != ws_.lastAction()) ws_.selectAction(listTag_);
+  if (page != ws_.actionBookPage()) ws_.setActionBookPage(page);
 }
 
-void ToolPanel::showChosenAction(int index) {
-  const auto items = actionListItems();
-  if (index < 0 || index >= static_cast<int>(items.size())) return;
-  listTag_ = index;
-  actionList_->setCurrentRow(index);
-  actionBtn_->setChecked(false);
-  actionBtn_->setText(QString::fromLatin1(items[index]));
-  actionBook_->setCurrentIndex(1);
+void ToolPanel::buildPanel(int index) {
+  // The old panel goes before the new one is made; its settings live on in
+  // the workspace.
+  delete panel_;
+  panel_ = makeActionPanel(ws_, index, actionBook_->widget(1));
+  if (panel_) pageLayout_->addWidget(panel_);
 }
 
 void ToolPanel::pickColor(bool foreground) {
@@ -275,19 +263,16 @@ void ToolPanel::refresh() {
     button->setEnabled(ws_.commandEnabled(id));
     if (button->isCheckable()) button->setChecked(ws_.commandChecked(id));
   }
-  if (ws_.lastAction() != listTag_) showChosenAction(ws_.lastAction());
-  showPanelNote();
+  const auto items = actionListItems();
+  const int row = ws_.actionListTag();
+  if (row >= 0 && row < static_cast<int>(items.size())) {
+    if (actionList_->currentRow() != row) actionList_->setCurrentRow(row);
+    actionBtn_->setText(QString::fromLatin1(items[row]));
+  }
+  actionBtn_->setChecked(ws_.actionBookPage() == 0);
+  if (actionBook_->currentIndex() != ws_.actionBookPage()) actionBook_->setCurrentIndex(ws_.actionBookPage());
   foreSwatch_->setColor(toQColor(ws_.foreground));
   backSwatch_->setColor(toQColor(ws_.background));
-}
-
-void ToolPanel::showPanelNote() {
-  const auto items = actionListItems();
-  const int index = ws_.lastAction();
-  if (index < 0 || index >= static_cast<int>(items.size())) return;
-  const QString name =
-      QString::fromLatin1(items[index]).section(QLatin1Char(' '), 1, -1, QString::SectionSkipEmpty);
-  panelNote_->setText(QStringLiteral("The panel of \"%1\" is not available in this build.").arg(name));
 }
 
 }  // namespace q24

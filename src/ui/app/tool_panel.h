@@ -15,6 +15,7 @@ class QListWidgetItem;
 class QPushButton;
 class QStackedWidget;
 class QToolButton;
+class QVBoxLayout;
 
 namespace q24 {
 
@@ -50,6 +51,8 @@ class ToolPanel : public QFrame {
   // action chosen elsewhere (switching documents without synchronised
   // actions).
   void refresh();
+  // The panel on the action page (null before the first selection).
+  QWidget* actionPanel() const { return panel_; }
 
  private:
   QWidget* buildButtons();
@@ -58,8 +61,8 @@ class ToolPanel : public QFrame {
   QPushButton* commandButton(const char* name, const QString& text, int id);
   void listClicked(QListWidgetItem* item);
   void pageChanged(int page);
-  void showChosenAction(int index);
-  void showPanelNote();
+  // Puts the panel of an action on the action page in place of the old one.
+  void buildPanel(int index);
   void pickColor(bool foreground);
   void showPassColor();
 
@@ -69,9 +72,9 @@ class ToolPanel : public QFrame {
   QPushButton* actionBtn_ = nullptr;
   QStackedWidget* actionBook_ = nullptr;
   QListWidget* actionList_ = nullptr;
-  QLabel* panelNote_ = nullptr;
-  // The row last clicked in the list (the list's Tag).
-  int listTag_ = 0;
+  QVBoxLayout* pageLayout_ = nullptr;
+  // The current ActionPanel.
+  QWidget* panel_ = nullptr;
   ColorSwatch* foreSwatch_ = nullptr;
   ColorSwatch* backSwatch_ = nullptr;
   ColorSwatch* passSwatch_ = nullptr;

@@ -107,9 +107,6 @@ void renderSmooth(const Plane24& p, double scale, QPoint origin, const QRect& ar
 
 using Outline = Workspace::PreviewOutline;
 
-// The drag mode of pan-or-pick: its release picks a colour and shows no menu.
-constexpr int PanOrPickMode = 20;
-
 std::optional<Workspace::MouseButton> buttonOf(Qt::MouseButton button) {
   switch (button) {
     case Qt::LeftButton: return Workspace::MouseButton::Left;
@@ -168,6 +165,7 @@ PaintView::PaintView(Workspace& ws, int slot, QWidget* parent)
   horizontalScrollBar()->setSingleStep(20);
   verticalScrollBar()->setSingleStep(20);
   connect(&ws_, &Workspace::previewChanged, this, &PaintView::outlineChanged);
+  connect(&ws_, &Workspace::cloneMarkerChanged, this, &PaintView::markerChanged);
   syncFromDocument();
 }
 
@@ -386,6 +384,8 @@ void PaintView::paintEvent(QPaintEvent* event) {
   if (outline_.kind != Outline::None && doc().hasImage() &&
       outlineBounds(outline_).intersects(exposed))
     drawOutline(composer);
+  if (marker_.slot == slot_ && doc().hasImage() && markerBounds(marker_).intersects(exposed))
+    drawMarker(composer);
   composer.end();
   QPainter(viewport()).drawImage(exposed.topLeft(), canvas);
 }
@@ -428,6 +428,34 @@ void PaintView::drawOutline(QPainter& painter) const {
 }
 
 Outline PaintView::currentOutline() const { return ws_.previewOutline(); }
+
+QRect PaintView::markerBounds(const Workspace::CloneMarker& m) const {
+  if (m.slot != slot_ || !doc().hasImage()) return {};
+  const QPoint at = offset();
+  const QRectF box(at.x() + m.x * scale_, at.y() + m.y * scale_, m.size * scale_, m.size * scale_);
+  return box.toAlignedRect().adjusted(-2, -2, 2, 2) & viewport()->rect();
+}
+
+void PaintView::drawMarker(QPainter& painter) const {
+  const QPoint at = offset();
+  const QRectF box(at.x() + marker_.x * scale_, at.y() + marker_.y * scale_, marker_.size * scale_,
+                   marker_.size * scale_);
+  painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  painter.setPen(QPen(Qt::white, 1));
+  painter.setBrush(QBrush(Qt::red, Qt::DiagCrossPattern));
+  painter.drawEllipse(box);
+}
+
+void PaintView::markerChanged(int slot) {
+  const Workspace::CloneMarker next =
+      ws_.cloneMarker().slot == slot_ ? ws_.cloneMarker() : Workspace::CloneMarker{};
+  if (slot != slot_ && marker_.slot != slot_) return;
+  QRegion dirty(markerBounds(marker_));
+  dirty += markerBounds(next);
+  marker_ = next;
+  if (!dirty.isEmpty()) viewport()->update(dirty);
+}
 
 void PaintView::outlineChanged(int slot) {
   // There is one outline at a time: another view's drag ends this one's.
@@ -487,7 +515,8 @@ void PaintView::mouseReleaseEvent(QMouseEvent* event) {
   const Workspace::MouseButton button = *buttonOf(event->button());
   const bool picking = doc().DragMode == PanOrPickMode;
   sendRelease(button, keysOf(event->modifiers()), pictureAt(event));
-  if (button == Workspace::MouseButton::Left || picking || !doc().hasImage()) return;
+  if (button == Workspace::MouseButton::Left || picking || !doc().hasImage() || !ws_.viewHasPopup())
+    return;
   makePopupMenu(ws_, ws_.currentPopup(), this)->popup(event->globalPosition().toPoint());
 }
 

@@ -103,7 +103,7 @@ TEST_F(WorkspaceTest, StartsEmptyWithTitleCaption) {
   EXPECT_EQ(ws.CurrentIndex(), -1);
   EXPECT_EQ(ws.DocumentCount(), 0);
   EXPECT_EQ(ws.caption(), QStringLiteral("Quirinova_24 "));
-  EXPECT_EQ(ws.status(0), QStringLiteral("Quirinova_24 running...."));
+  EXPECT_EQ(ws.status(0), QStringLiteral("Drawing ..."));
   EXPECT_EQ(ws.status(5), QStringLiteral("Free Hand"));
   EXPECT_FALSE(ws.notebookEnabled());
 }

@@ -1,0 +1,153 @@
+#include "actions/pixel_contract.h"
+
+#include "base/fixed.h"
+
+namespace q24 {
+
+// --- the prepass ------------------------------------------------------------------------
+
+void RegionPrepass::begin(ImageDocument& d, int top, int bottom, int right, int left) {
+  if (!flags_.needed) return;
+  top_ = top;
+  left_ = left;
+  const int width = right - left, height = bottom - top;
+  d.Backup.setRoi({0, left, top, width, height});
+  if (width < 1 || height < 1) return;
+  if (flags_.scratch) {
+    scratch_ = ipl::allocateImage(3, ipl::Depth::U8, width, height);
+    // The constant-0 border on every side.
+    if (scratch_.valid()) scratch_->setBorderMode(ipl::BorderMode::Constant, ipl::AllSides);
+  }
+  if (flags_.displacement) {
+    xMap_ = ipl::allocateImageFP(width, height);
+    yMap_ = ipl::allocateImageFP(width, height);
+  }
+  if (filter_)
+    filter_(d.Backup, scratch_.valid() ? &*scratch_ : nullptr, xMap_.valid() ? &*xMap_ : nullptr,
+            yMap_.valid() ? &*yMap_ : nullptr);
+}
+
+void RegionPrepass::end(ImageDocument& d) {
+  if (!flags_.needed) return;
+  d.Backup.deleteRoi();
+  scratch_ = {};
+  xMap_ = {};
+  yMap_ = {};
+}
+
+const uint8_t* RegionPrepass::scratchPixel(int row, int column) const {
+  if (!scratch_.valid()) return nullptr;
+  const int r = row - top_, c = column - left_;
+  if (r < 0 || c < 0 || r >= scratch_->height || c >= scratch_->width) return nullptr;
+  return scratch_->row(r) + 3 * c;
+}
+
+// --- the standard steps -------------------------------------------------------------------
+
+void DirectStep::walkRow(int row, int left, int right) {
+  ImageDocument& d = *targets_.document;
+  DabBlender& blender = *targets_.blender;
+  ColorRecord& colour = *targets_.actionColour;
+  uint8_t* image = d.ImageBitmap.row(row);
+  const uint8_t* backup = d.BackupBitmap.row(row);
+  uint8_t* work = d.WorkMaskBitmap.row(row);
+  uint8_t* mask = d.MaskBitmap.row(row);
+  const bool restricted = restriction_.active();
+  for (int c = left; c < right; ++c) {
+    if (work[c] == 0 || mask[c] >= work[c]) continue;
+    const uint8_t* source = backup + 3 * c;
+    if (restricted && !restriction_(source)) continue;
+    const PixelContext px{image + 3 * c, source, work + c, mask + c, row, c};
+    op_->brush(source, colour, px);
+    blender.blendDab(px, colour.pixel.data());
+  }
+}
+
+void PrepassedStep::regionPrepass(int top, int bottom, int right, int left) {
+  prepass_.begin(*targets_.document, top, bottom, right, left);
+}
+
+void PrepassedStep::regionPrepassEnd() { prepass_.end(*targets_.document); }
+
+void PrepassedStep::walkRow(int row, int left, int right) {
+  ImageDocument& d = *targets_.document;
+  DabBlender& blender = *targets_.blender;
+  ColorRecord& colour = *targets_.actionColour;
+  uint8_t* image = d.ImageBitmap.row(row);
+  const uint8_t* backup = d.BackupBitmap.row(row);
+  uint8_t* work = d.WorkMaskBitmap.row(row);
+  uint8_t* mask = d.MaskBitmap.row(row);
+  for (int c = left; c < right; ++c) {
+    if (work[c] == 0 || mask[c] >= work[c]) continue;
+    const uint8_t* scratch = prepass_.scratchPixel(row, c);
+    if (scratch == nullptr) continue;
+    for (int k = 0; k < 3; ++k) colour.pixel[k] = scratch[k];
+    blender.blendDab(PixelContext{image + 3 * c, backup + 3 * c, work + c, mask + c, row, c},
+                     colour.pixel.data());
+  }
+}
+
+// --- whole-image passes -----------------------------------------------------------------
+
+bool WholeImagePixelPass(ImageDocument& d, PixelOp& op, RestrictionTest& restriction,
+                         const ProgressFn& progress) {
+  const int height = d.Height, width = d.Width;
+  const bool restricted = restriction.active();
+  bool stopped = false;
+  for (int r = 0; r < height; ++r) {
+    if (progress && progress(r, height)) {
+      stopped = true;
+      break;
+    }
+    uint8_t* image = d.ImageBitmap.row(r);
+    const uint8_t* backup = d.BackupBitmap.row(r);
+    uint8_t* work = d.WorkMaskBitmap.row(r);
+    uint8_t* mask = d.MaskBitmap.row(r);
+    for (int c = 0; c < width; ++c) {
+      uint8_t* pixel = image + 3 * c;
+      if (restricted && !restriction(pixel)) continue;
+      op.inPlace(pixel, PixelContext{pixel, backup + 3 * c, work + c, mask + c, r, c});
+    }
+  }
+  if (progress) progress(100, 100);
+  return !stopped;
+}
+
+bool BlendResultIntoImage(ImageDocument& d, int32_t t, const CapturedEffects& effects,
+                          RestrictionTest& restriction, Random& random, const ProgressFn& progress) {
+  const int height = d.Height, width = d.Width;
+  const bool restricted = restriction.active();
+  const int64_t keep = int64_t{FixedOne} - t;
+  for (int r = 0; r < height; ++r) {
+    if (progress && progress(r, height)) return false;
+    uint8_t* old = d.ImageBitmap.row(r);
+    const uint8_t* fresh = d.BackupBitmap.row(r);
+    for (int c = 0; c < width; ++c) {
+      uint8_t* o = old + 3 * c;
+      if (restricted && !restriction(o)) continue;
+      const int j = jitterValue(random, effects.jitter);
+      for (int k = 0; k < 3; ++k) {
+        if (!effects.enabled[k]) continue;
+        const int v = flipRandomBit(fresh[3 * c + k], effects.bitNoise, random);
+        const int64_t mixed = (keep * (j + v) + int64_t{t} * o[k]) >> FixedShift;
+        o[k] = static_cast<uint8_t>(effects.limits.clamp(static_cast<int>(mixed), k));
+      }
+    }
+  }
+  if (progress) progress(100, 100);
+  return true;
+}
+
+void MixTransparency(ImageDocument& d, int32_t t) {
+  const int a = static_cast<int>((int64_t{t} * 255) >> FixedShift);
+  if (a <= 0) return;
+  const int a1 = a > 255 ? 255 : a;
+  for (int r = 0; r < d.Height; ++r) {
+    uint8_t* image = d.ImageBitmap.row(r);
+    const uint8_t* backup = d.BackupBitmap.row(r);
+    for (int i = 0; i < 3 * d.Width; ++i)
+      image[i] = static_cast<uint8_t>((image[i] * (255 - a1) + backup[i] * a1) / 255);
+  }
+}
+
+}  // namespace q24
