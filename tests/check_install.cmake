@@ -41,7 +41,7 @@ foreach(line
     "Exec=quirinova24 %f"
     "Icon=quirinova24"
     "Categories=Graphics;2DGraphics;RasterGraphics;"
-    "MimeType=image/png;image/bmp;")
+    "MimeType=image/tiff;image/gif;image/jpeg;image/vnd.zbrush.pcx;image/x-pcx;image/bmp;image/x-bmp;image/x-icon;image/vnd.microsoft.icon;image/x-win-bitmap;image/png;image/wmf;image/x-wmf;image/x-tga;image/x-portable-pixmap;image/x-portable-graymap;image/x-portable-bitmap;image/x-portable-anymap;video/x-msvideo;")
   list(FIND entry "${line}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "desktop entry lacks the line: ${line}")

@@ -118,8 +118,10 @@ const std::vector<HeadlessDriver::Verb>& HeadlessDriver::verbs() {
        "2 foreground, 3 background; its preset when left out)",
        2, 3, &HeadlessDriver::newImage},
       {"open", "PATH", "the Open command with that file chosen", 1, 1, &HeadlessDriver::open},
-      {"saveas", "PATH", "Save As with that name chosen (saving is not built yet)", 1, 1,
-       &HeadlessDriver::saveAs},
+      {"saveas", "PATH",
+       "the Save As command with that name chosen; the format follows the extension and the "
+       "options are the document's (File_Formats/... set before a new or open)",
+       1, 1, &HeadlessDriver::saveAs},
       {"command", "TAG", "run the menu command of that Tag; commands not built yet are refused", 1,
        1, &HeadlessDriver::command},
       {"answer", "yes|no|ok|cancel",
@@ -217,8 +219,12 @@ HeadlessDriver::Outcome HeadlessDriver::runCommand(int tag) {
       "command " + std::to_string(tag) + (c ? " (" + commandCaption(*c) + ")" : "");
   if (!Workspace::commandBuilt(tag)) return named + " is not built yet";
   if (!ws_->commandEnabled(tag)) return named + " is disabled now";
+  const QString statusBefore = ws_->status(0);
   ws_->SettingsClick(tag);
   if (port_->takeUnansweredFileRequest()) return named + " asks for a file to open: use open PATH";
+  if (port_->takeUnansweredSaveRequest()) return named + " asks for a name to save under: use saveas PATH";
+  if (ws_->status(0) != statusBefore && ws_->status(0).startsWith(QLatin1String("Save error:")))
+    return named + ": " + text(ws_->status(0));
   return std::nullopt;
 }
 
@@ -246,8 +252,12 @@ HeadlessDriver::Outcome HeadlessDriver::open(const Words& args) {
   return outcome;
 }
 
-HeadlessDriver::Outcome HeadlessDriver::saveAs(const Words&) {
-  return "saveas: saving pictures is not built yet";
+HeadlessDriver::Outcome HeadlessDriver::saveAs(const Words& args) {
+  if (args[0].empty()) return "saveas: the file name is empty";
+  port_->setSaveFile(QFileInfo(QString::fromStdString(args[0])).absoluteFilePath());
+  Outcome outcome = runCommand(4);
+  port_->setSaveFile({});
+  return outcome;
 }
 
 HeadlessDriver::Outcome HeadlessDriver::command(const Words& args) {

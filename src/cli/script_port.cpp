@@ -77,6 +77,20 @@ QString ScriptPort::chooseOpenFile(const QString&) {
   return file;
 }
 
+SaveChoice ScriptPort::chooseSaveFile(const QString&, const QString&) {
+  const QString file = saveFile_;
+  saveFile_.clear();
+  if (!dialogConfirmed()) return {};
+  if (file.isEmpty()) unansweredSaveRequest_ = true;
+  return SaveChoice{file, -1};
+}
+
+bool ScriptPort::takeUnansweredSaveRequest() {
+  const bool asked = unansweredSaveRequest_;
+  unansweredSaveRequest_ = false;
+  return asked;
+}
+
 bool ScriptPort::takeUnansweredFileRequest() {
   const bool asked = unansweredFileRequest_;
   unansweredFileRequest_ = false;

@@ -39,11 +39,17 @@ class ScriptPort : public Port {
   void setOpenFile(const QString& path) { openFile_ = path; }
   // Whether an open dialog came up with no file given since the last call.
   bool takeUnansweredFileRequest();
+  // The name the next picture save dialog chooses; its format follows the
+  // extension.
+  void setSaveFile(const QString& path) { saveFile_ = path; }
+  // Whether a save dialog came up with no name given since the last call.
+  bool takeUnansweredSaveRequest();
 
   bool showMessage(const Message& message) override;
   bool openDialog(Dialog dialog) override;
   bool escapePressed() override { return false; }
   QString chooseOpenFile(const QString& folder) override;
+  SaveChoice chooseSaveFile(const QString& folder, const QString& proposedName) override;
   // Nothing can be shown without a window.
   bool openUrl(const QString&) override { return false; }
 
@@ -57,6 +63,8 @@ class ScriptPort : public Port {
   std::optional<NewImageValues> newImage_;
   QString openFile_;
   bool unansweredFileRequest_ = false;
+  QString saveFile_;
+  bool unansweredSaveRequest_ = false;
 };
 
 }  // namespace q24::cli

@@ -87,13 +87,20 @@ TEST_F(HeadlessTest, FailingLinesNameTheirNumberAndReason) {
       {"new 10 ten", "line 1: new: height \"ten\" is not a whole number\n"},
       {"new 10 10000", "line 1: new: height 10000 is not in 2..9999\n"},
       {"new 10 10 4", "line 1: new: colour index 4 is not in 0..3\n"},
-      {"command 4", "line 1: command 4 (Save As...) is not built yet\n"},
+      {"new 10 10\ncommand 4",
+       "line 2: command 4 (Save As...) asks for a name to save under: use saveas PATH\n"},
       {"command 0", "line 1: command: no menu command has Tag 0\n"},
       {"command -1", "line 1: command: no menu command has Tag -1\n"},
       {"command 99999", "line 1: command: no menu command has Tag 99999\n"},
       {"command new", "line 1: command: \"new\" is not a Tag\n"},
       {"command 2", "line 1: command 2 (Open...) asks for a file to open: use open PATH\n"},
-      {"saveas /tmp/x.bmp", "line 1: saveas: saving pictures is not built yet\n"},
+      {"new 10 10\nsaveas /nonexistent-q24-folder/x.bmp",
+       "line 2: command 4 (Save As...): Save error: /nonexistent-q24-folder/x.bmp could not be "
+       "written\n"},
+      {"new 10 10\nsaveas /tmp/x.unknown",
+       "line 2: command 4 (Save As...): Save error: no picture format has the extension of "
+       "/tmp/x.unknown\n"},
+      {"saveas \"\"", "line 1: saveas: the file name is empty\n"},
       {"answer maybe", "line 1: answer: \"maybe\" is not yes, no, ok or cancel\n"},
       {"action 16", "line 1: action: row 16 is not in 0..15\n"},
       {"popup PMenu99 0", "line 1: popup: unknown menu \"PMenu99\"\n"},
@@ -152,6 +159,26 @@ TEST_F(HeadlessTest, FailingLinesNameTheirNumberAndReason) {
     std::istringstream in(c.script);
     EXPECT_EQ(d.run(in), ExitFailedLine) << c.script;
     EXPECT_EQ(e.str(), c.error) << c.script;
+  }
+}
+
+// Save As names the document after the file; the file opens with the same
+// pixels, and the format follows the extension with the File_Formats options.
+TEST_F(HeadlessTest, SaveAsWritesThePictureAndNamesTheDocument) {
+  QTemporaryDir dir;
+  const QImage picture = fixturePicture();
+  const QString source = dir.filePath(QStringLiteral("in.png"));
+  ASSERT_TRUE(picture.save(source));
+  for (const char* name : {"out.png", "out.bmp", "out.tga", "out.pcx", "out.tif"}) {
+    SCOPED_TRACE(name);
+    const std::string target = dir.filePath(QString::fromLatin1(name)).toStdString();
+    ASSERT_EQ(run("open " + source.toStdString() + "\nsaveas " + target), ExitOk) << err.str();
+    EXPECT_EQ(stateOf("file"), target);
+    EXPECT_EQ(stateOf("untitled"), "0");
+    ASSERT_EQ(run("open " + target), ExitOk) << err.str();
+    output();
+    ASSERT_EQ(run("pixel 4 3\npixel 1 2"), ExitOk);
+    EXPECT_EQ(output(), "200 180 14\n50 120 10\n");
   }
 }
 
@@ -672,12 +699,12 @@ TEST(HeadlessScriptFile, RunsTheFile) {
   const QString path = dir.filePath(QStringLiteral("script.q24"));
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write("new 8 8\r\n# CRLF lines\r\npixel 7 7\r\nsaveas x.bmp\r\nstate\r\n");
+  file.write("new 8 8\r\n# CRLF lines\r\npixel 7 7\r\nfrobnicate\r\nstate\r\n");
   file.close();
   std::ostringstream out, err;
   EXPECT_EQ(runScriptFile(path.toStdString(), out, err), ExitFailedLine);
   EXPECT_EQ(out.str(), "255 255 255\n");
-  EXPECT_EQ(err.str(), "line 4: saveas: saving pictures is not built yet\n");
+  EXPECT_EQ(err.str(), "line 4: unknown command \"frobnicate\"\n");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -13,11 +14,14 @@
 #include <QtTest>
 
 #include "app/dialogs/about_box.h"
+#include "app/dialogs/format_options.h"
 #include "app/dialogs/new_image.h"
 #include "app/dialogs/preferences.h"
+#include "app/dialogs/save_picture.h"
 #include "app/dialogs/user_save.h"
 #include "app/qt_port.h"
 #include "app/workspace.h"
+#include "files/codecs.h"
 #include "files/user_files.h"
 #include "modal_answerer.h"
 
@@ -432,6 +436,85 @@ class TestDialogs : public QObject {
     QCOMPARE(e.ws.undo.BufferType, 0);
     QCOMPARE(e.ws.RUF_Value, 10);
     QCOMPARE(e.ws.directories.ImageUser, QStringLiteral("/x"));
+  }
+
+  // The picture save dialog: the save filters in order, "bmp" as default
+  // extension, the filter of the proposed name selected, the preview as the
+  // preferences say, and the chosen filter's BMP version.
+  void savePictureDialog() {
+    Env e;
+    e.ws.acceptNewImage(20, 10, 0);
+    e.ws.SettingsClick(1);
+    QTemporaryDir dir;
+    for (bool preview : {true, false}) {
+      e.ws.saveDialogPreview = preview;
+      TSavePicture d(e.ws, nullptr, dir.path(), QStringLiteral("cat.png"));
+      QCOMPARE(d.nameFilters().size(), 12);
+      QCOMPARE(d.nameFilters().first(), QStringLiteral("JPEG Bitmap (JPG) (*.jpg)"));
+      QCOMPARE(d.nameFilters().at(6), QStringLiteral("OS/2 Bitmap (BMP) (*.bmp)"));
+      QCOMPARE(d.defaultSuffix(), QStringLiteral("bmp"));
+      QVERIFY(!d.testOption(QFileDialog::DontConfirmOverwrite));
+      QCOMPARE(d.selectedNameFilter(), QStringLiteral("Portable Network Graphics (PNG) (*.png)"));
+      QCOMPARE(d.findChild<QLabel*>(QStringLiteral("Preview")) != nullptr, preview);
+      QVERIFY(d.findChild<QPushButton*>(QStringLiteral("Options")));
+    }
+    TSavePicture d(e.ws, nullptr, dir.path(), QStringLiteral("x.bmp"));
+    d.selectNameFilter(QStringLiteral("OS/2 Bitmap (BMP) (*.bmp)"));
+    d.selectFile(dir.filePath(QStringLiteral("x.bmp")));
+    QCOMPARE(d.choice().bmpVersion, 3);
+    d.selectNameFilter(QStringLiteral("Windows Bitmap (BMP) (*.bmp)"));
+    QCOMPARE(d.choice().bmpVersion, -1);
+  }
+
+  // The options of each format show the workspace's values; OK stores them,
+  // Cancel keeps them.
+  void formatOptionsStoreOnOk() {
+    Env e;
+    e.ws.formatParams.JPEG_Quality = 75;
+    e.ws.formatParams.JPEG_ColorSpace = 2;
+    {
+      TFormatOptions d(e.ws, PictureFormat::Jpeg);
+      QCOMPARE(child<QSpinBox>(&d, "Quality")->value(), 75);
+      QCOMPARE(child<QComboBox>(&d, "ColorSpace")->currentText(), QStringLiteral("RGB"));
+      child<QComboBox>(&d, "ColorSpace")->setCurrentIndex(1);
+      child<QSpinBox>(&d, "Quality")->setValue(90);
+      child<QCheckBox>(&d, "Progressive")->setChecked(true);
+      clickButton(&d, QDialogButtonBox::Cancel);
+    }
+    QCOMPARE(e.ws.formatParams.JPEG_ColorSpace, 2);
+    {
+      TFormatOptions d(e.ws, PictureFormat::Jpeg);
+      child<QComboBox>(&d, "ColorSpace")->setCurrentIndex(1);
+      child<QSpinBox>(&d, "Quality")->setValue(90);
+      child<QCheckBox>(&d, "Progressive")->setChecked(true);
+      clickButton(&d, QDialogButtonBox::Ok);
+    }
+    QCOMPARE(e.ws.formatParams.JPEG_ColorSpace, 1);
+    QCOMPARE(e.ws.formatParams.JPEG_Quality, 90);
+    QVERIFY(e.ws.formatParams.JPEG_Progressive);
+    {
+      TFormatOptions d(e.ws, PictureFormat::Tiff);
+      QCOMPARE(child<QComboBox>(&d, "Compression")->count(), 9);
+      child<QComboBox>(&d, "Compression")->setCurrentIndex(4);
+      clickButton(&d, QDialogButtonBox::Ok);
+    }
+    QCOMPARE(e.ws.formatParams.TIFF_Compression, 4);
+    {
+      TFormatOptions d(e.ws, PictureFormat::Gif);
+      child<QComboBox>(&d, "Version")->setCurrentIndex(1);
+      child<QCheckBox>(&d, "Interlaced")->setChecked(true);
+      clickButton(&d, QDialogButtonBox::Ok);
+    }
+    QCOMPARE(e.ws.formatParams.GIF_Version, QStringLiteral("GIF87a"));
+    QVERIFY(e.ws.formatParams.GIF_Interlaced);
+    {
+      TFormatOptions d(e.ws, PictureFormat::Bmp);
+      child<QComboBox>(&d, "Version")->setCurrentIndex(2);
+      child<QCheckBox>(&d, "RunLength")->setChecked(true);
+      clickButton(&d, QDialogButtonBox::Ok);
+    }
+    QCOMPARE(e.ws.formatParams.BMP_Version, 2);
+    QCOMPARE(e.ws.formatParams.BMP_Compression, 1);
   }
 
   void aboutBox() {

@@ -81,6 +81,8 @@ QStringList expectedModals(int id, int n) {
   switch (id) {
     case 1: return {QStringLiteral("Create new image...")};
     case 2: return {QStringLiteral("Open")};
+    // New pictures are untitled: Save asks for a name as Save As does.
+    case 3: case 4: return {QString::fromLatin1(n > 0 ? "Save As" : "message 8")};
     case 7: return {QStringLiteral("General Program Parameters...")};
     case 21: return {QStringLiteral("Brush styles & numeric parameters")};
     case 22: return {QStringLiteral("Color restrictions ...")};
@@ -341,9 +343,14 @@ class TestMainWindow : public QObject {
           answerer.defaultAnswer = yes;
           const QString where = QStringLiteral("%1 (%2) with %3 pictures, answer %4")
                                     .arg(what).arg(id).arg(n).arg(yes ? "yes" : "no");
+          // The save dialog gets a name no file has, so no overwrite question comes.
+          const QString saved = picture_ + QStringLiteral(".saved.bmp");
+          QFile::remove(saved);
+          answerer.openFile = id == 3 || id == 4 ? saved : picture_;
           trigger();
           settle();
           QVERIFY2(answerer.script.empty(), qPrintable(where));
+          if (id == 3 || id == 4) QVERIFY2(QFile::exists(saved) == (yes && n > 0), qPrintable(where));
           QVERIFY2(answerer.seen == expectedModals(id, n),
                    qPrintable(where + QStringLiteral(": ") + answerer.seen.join(QStringLiteral(", "))));
           QVERIFY2(s.ws.DocumentCount() == expectedCount(id, n, yes), qPrintable(where));

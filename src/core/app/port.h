@@ -27,6 +27,13 @@ enum class Dialog {
   PaletteSettings,  // "Palette Settings..." (Workspace::paletteSettings())
 };
 
+// What the save dialog of pictures returns: the chosen path (empty when
+// cancelled) and the BMP version its filter stands for (-1: as the options say).
+struct SaveChoice {
+  QString path;
+  int bmpVersion = -1;
+};
+
 class Port {
  public:
   virtual ~Port() = default;
@@ -40,6 +47,10 @@ class Port {
   virtual bool escapePressed() = 0;
   // Asks for a picture file to open; empty when cancelled.
   virtual QString chooseOpenFile(const QString& folder) = 0;
+  // Asks for the name to save the current picture under, starting in
+  // `folder` with `proposedName`; the dialog's format options edit
+  // Workspace::formatParams.
+  virtual SaveChoice chooseSaveFile(const QString& folder, const QString& proposedName) = 0;
   // Opens a local help or tutorial page; false when it could not be shown.
   virtual bool openUrl(const QString& url) = 0;
 };

@@ -11,7 +11,7 @@
 
 #include "app/commands.h"
 #include "files/paths.h"
-#include "files/picture_reader.h"
+#include "files/codecs.h"
 #include "files/settings_store.h"
 #include "paint/channel_effects.h"
 #include "paint/pixel_step.h"
@@ -315,11 +315,7 @@ int Workspace::FillDocument(FillKind kind, const QString& name) {
       if (picture.empty()) return -2;
       break;
     case FillKind::File:
-      switch (readPicture(name, background, picture)) {
-        case ReadResult::Ok: break;
-        case ReadResult::CannotRead: return -1;
-        case ReadResult::NoPicture: return -2;
-      }
+      if (const int result = readPictureFile(*d, name, picture); result < 0) return result;
       break;
     case FillKind::Scanner:
       return -5;
@@ -330,9 +326,33 @@ int Workspace::FillDocument(FillKind kind, const QString& name) {
   return 0;
 }
 
+int Workspace::readPictureFile(ImageDocument& d, const QString& name, Plane24& picture) {
+  // GIF and TIFF files of several frames and every AVI open as sequences.
+  const PictureFormat format = formatOfPath(name);
+  const bool sequence = format == PictureFormat::Avi ||
+                        ((format == PictureFormat::Gif || format == PictureFormat::Tiff) && countFrames(name) > 1);
+  DecodeResult r = decodePictureFile(name, background, sequence, formatParams);
+  if (r.status != DecodeStatus::Ok) return -1;
+  formatParams = r.params;
+  d.frames.clear();
+  if (!sequence) {
+    picture = std::move(r.frames.front().picture);
+    return 0;
+  }
+  try {
+    picture = r.frames.front().picture.clone();
+  } catch (const std::bad_alloc&) {
+    return -2;
+  }
+  d.frames.reserve(r.frames.size());
+  for (DecodedFrame& f : r.frames) d.frames.push_back(SequenceFrame{std::move(f.picture), f.delayMs});
+  return 0;
+}
+
 void Workspace::StoreDocument(int slot) {
   ImageDocument& d = docs_[slot];
   current_ = slot;
+  d.formatParams = formatParams;
   d.Width = d.ImageBitmap.width();
   d.Height = d.ImageBitmap.height();
   d.zoom = 100.0;
@@ -580,17 +600,75 @@ QString Workspace::ReadUserFile(const QString& path, bool withBody) {
 }
 
 bool Workspace::openImageFile(const QString& path) {
-  if (!CreateDocumentPage(path)) return false;
-  if (FillDocument(FillKind::File, path) < 0) {
+  if (!OpenImageFile(path, true)) return false;
+  directories.ImageOpen = QFileInfo(path).absolutePath();
+  return true;
+}
+
+bool Workspace::OpenImageFile(const QString& name, bool asNew) {
+  if (asNew) {
+    if (!CreateDocumentPage(name)) return false;
+    docs_[current_].IsUntitled = false;
+  } else {
+    if (current_ < 0) return false;
+    ReleaseDocumentBuffers(current_);
+  }
+  if (FillDocument(FillKind::File, name) < 0) {
     ShowMessageBox(6);
     ReleaseDocumentBuffers(current_);
     CloseDocument(current_, true);
     return false;
   }
-  docs_[current_].IsUntitled = false;
   StoreDocument(current_);
-  directories.ImageOpen = QFileInfo(path).absolutePath();
+  RefreshView();
   return true;
+}
+
+bool Workspace::SaveImageFile(const QString& name, int bmpVersion) {
+  if (!hasImage()) return false;
+  RestoreImage();
+  RefreshView();
+  const EncodeStatus st =
+      encodePictureFile(name, docs_[current_].ImageBitmap, formatParams, PictureFormat::Unknown, bmpVersion);
+  switch (st) {
+    case EncodeStatus::Ok: return true;
+    case EncodeStatus::Unsupported:
+      setStatus(0, QStringLiteral("Save error: no picture format has the extension of %1").arg(name));
+      return false;
+    case EncodeStatus::CannotWrite:
+      setStatus(0, QStringLiteral("Save error: %1 could not be written").arg(name));
+      return false;
+  }
+  return false;
+}
+
+void Workspace::save(bool saveAs) {
+  if (!hasImage()) {
+    ShowMessageBox(8);
+    return;
+  }
+  const int slot = current_;
+  formatParams = docs_[slot].formatParams;
+  QString proposed = QFileInfo(docs_[slot].FileName).fileName();
+  const bool sequence = docs_[slot].hasSequence();
+  if (sequence) proposed += QStringLiteral(".bmp");
+  if (!saveAs && !sequence && !docs_[slot].IsUntitled) {
+    if (!ShowMessageBox(9)) return;
+    if (SaveImageFile(docs_[slot].FileName)) docs_[slot].formatParams = formatParams;
+    return;
+  }
+  const SaveChoice choice = port_.chooseSaveFile(directories.ImageSave, proposed);
+  if (choice.path.isEmpty() || current_ != slot) return;
+  if (!SaveImageFile(choice.path, choice.bmpVersion)) return;
+  // The options chosen in the dialog stay with the document.
+  ImageDocument& d = docs_[slot];
+  d.formatParams = formatParams;
+  directories.ImageSave = QFileInfo(choice.path).absolutePath();
+  if (sequence) return;
+  d.FileName = choice.path;
+  d.IsUntitled = false;
+  setCaption();
+  emit uiStateChanged();
 }
 
 void Workspace::CloneDocument(int slot) {
@@ -673,19 +751,8 @@ void Workspace::revert() {
     RefreshView();
     return;
   }
-  Plane24 picture;
-  if (readPicture(d.FileName, background, picture) != ReadResult::Ok) {
-    ShowMessageBox(6);
-    return;
-  }
-  abandonStrokeOn(current_);
-  if (!buildPlanes(d, std::move(picture))) {
-    ShowMessageBox(6);
-    return;
-  }
-  clearPlanesAfterFill(d);
-  StoreDocument(current_);
-  RefreshView();
+  const QString name = d.FileName;
+  OpenImageFile(name, false);
 }
 
 // --- view ----------------------------------------------------------------------------
@@ -1128,7 +1195,7 @@ void Workspace::openPaletteSettings() {
 
 bool Workspace::commandBuilt(int id) {
   switch (id) {
-    case 1: case 2: case 5: case 7: case 8: case 11: case 14: case 18: case 19: case 21: case 22:
+    case 1: case 2: case 3: case 4: case 5: case 7: case 8: case 11: case 14: case 18: case 19: case 21: case 22:
     case 23: case 26: case 28: case 31: case 32:
     case 33: case 34: case 41: case 42: case 43: case 51: case 52: case 95: case 96: case 97:
     case 29: case 201: case 202:
@@ -1172,6 +1239,8 @@ void Workspace::SettingsClick(int tag) {
       if (!file.isEmpty()) openImageFile(file);
       break;
     }
+    case 3: save(false); break;
+    case 4: save(true); break;
     case 5: revert(); break;
     case 11: UndoStep(); break;
     case 14: clearImage(); break;

@@ -187,7 +187,17 @@ class Workspace : public QObject {
   // What "OK" of the new-image dialog stores: size, colour index (0 white,
   // 1 black, 2 foreground, 3 background) and the colour it stands for now.
   void acceptNewImage(int width, int height, int colorIndex);
+  // The Open command's file: a new document, and the open dialog's folder
+  // follows it.
   bool openImageFile(const QString& path);
+  // Reads a picture file into a new document (`asNew`) or again into the
+  // current one (revert); message 6 and the document closed when it fails.
+  bool OpenImageFile(const QString& name, bool asNew);
+  // Writes the current document's committed picture in the format of the
+  // name's extension with formatParams (`bmpVersion` -1: theirs). A failure
+  // leaves an existing file untouched and shows "Save error: ..." in status
+  // panel 0.
+  bool SaveImageFile(const QString& name, int bmpVersion = -1);
   // Stores what the preferences dialog's OK stores; values out of range are
   // brought into it, an unknown GIF version leaves the stored one.
   void acceptPreferences(const PreferenceValues& values);
@@ -403,6 +413,8 @@ class Workspace : public QObject {
   void clearPlanesAfterFill(ImageDocument& d);
   void openPictureWindow(PictureWindowModel& window, Dialog dialog);
   void openPaletteSettings();
+  int readPictureFile(ImageDocument& d, const QString& name, Plane24& picture);
+  void save(bool saveAs);
 
   Port& port_;
   bool started_ = false;
@@ -433,8 +445,6 @@ class Workspace : public QObject {
   // ReportProgress state.
   QElapsedTimer progressClock_;
   QString progressSavedText_;
-  // The file to fill the next document from (FillDocument kind File).
-  QString pendingFile_;
   std::array<UndoRing, MaxDocuments> rings_;
   SnapshotCompressor compressor_;
   UserFileLists userFiles_;

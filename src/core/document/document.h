@@ -6,6 +6,7 @@
 
 #include <array>
 #include <optional>
+#include <vector>
 
 #include "base/plane.h"
 #include "files/format_params.h"
@@ -15,6 +16,12 @@
 namespace q24 {
 
 inline constexpr int MaxDocuments = 32;
+
+// One frame of a multi-frame file (GIF frame, TIFF page, AVI frame).
+struct SequenceFrame {
+  Plane24 picture;
+  int delayMs = 100;
+};
 
 struct ImageDocument {
   QString FileName;
@@ -44,7 +51,13 @@ struct ImageDocument {
   // tests it).
   bool hasImage() const { return !ImageBitmap.empty(); }
 
+  // The picture-file options the document was stored with; loaded back
+  // before it is saved.
   FormatParams formatParams;
+  // The frames of a multi-frame file the document was opened from, for its
+  // sequence window; empty for an ordinary picture.
+  std::vector<SequenceFrame> frames;
+  bool hasSequence() const { return !frames.empty(); }
 
   // Bounding box of the area changed by the current operation, plane rows
   // and columns; empty = (Height, 0, Width, 0).

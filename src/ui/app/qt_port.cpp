@@ -12,6 +12,7 @@
 #include "app/dialogs/about_box.h"
 #include "app/dialogs/new_image.h"
 #include "app/dialogs/preferences.h"
+#include "app/dialogs/save_picture.h"
 #include "app/dialogs/user_save.h"
 #include "app/workspace.h"
 #include "paint/brush_form.h"
@@ -20,6 +21,7 @@
 #include "paint/shadow_form.h"
 #include "paint/palette_forms.h"
 #include "paint/picture_forms.h"
+#include "files/codecs.h"
 
 namespace q24 {
 
@@ -104,8 +106,14 @@ bool QtPort::escapePressed() {
 }
 
 QString QtPort::chooseOpenFile(const QString& folder) {
-  return QFileDialog::getOpenFileName(window_, QStringLiteral("Open"), folder,
-                                      QStringLiteral("Pictures (*.png *.bmp)"));
+  return QFileDialog::getOpenFileName(window_, QStringLiteral("Open"), folder, openDialogFilter());
+}
+
+SaveChoice QtPort::chooseSaveFile(const QString& folder, const QString& proposedName) {
+  if (!ws_) return {};
+  TSavePicture dialog(*ws_, window_, folder, proposedName);
+  if (dialog.exec() != QDialog::Accepted) return {};
+  return dialog.choice();
 }
 
 bool QtPort::openUrl(const QString& url) { return QDesktopServices::openUrl(QUrl(url)); }

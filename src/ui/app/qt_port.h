@@ -21,6 +21,7 @@ class QtPort : public QObject, public Port {
   bool openDialog(Dialog dialog) override;
   bool escapePressed() override;
   QString chooseOpenFile(const QString& folder) override;
+  SaveChoice chooseSaveFile(const QString& folder, const QString& proposedName) override;
   bool openUrl(const QString& url) override;
 
  protected:

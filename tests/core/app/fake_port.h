@@ -23,6 +23,12 @@ class FakePort : public Port {
   int escapeAfter = -1;            // escapePressed() turns true after this many calls
   int escapeCalls = 0;
   QString openFile;
+  SaveChoice saveChoice;  // what the save dialog answers
+  std::function<void()> onSaveDialog;  // lets a test edit the options in the dialog
+  struct SaveRequest {
+    QString folder, proposedName;
+  };
+  std::vector<SaveRequest> saveRequests;
   QStringList urls;
 
   bool showMessage(const Message& m) override {
@@ -44,6 +50,11 @@ class FakePort : public Port {
   }
   bool escapePressed() override { return escapeAfter >= 0 && ++escapeCalls > escapeAfter; }
   QString chooseOpenFile(const QString&) override { return openFile; }
+  SaveChoice chooseSaveFile(const QString& folder, const QString& proposedName) override {
+    saveRequests.push_back({folder, proposedName});
+    if (onSaveDialog) onSaveDialog();
+    return saveChoice;
+  }
   bool openUrl(const QString& url) override {
     urls << url;
     return true;

@@ -18,7 +18,7 @@
 #include "app/popup_menus.h"
 #include "app/workspace.h"
 #include "files/paths.h"
-#include "files/picture_reader.h"
+#include "files/codecs.h"
 #include "files/settings_store.h"
 
 namespace q24 {
@@ -288,13 +288,11 @@ TEST_F(WorkspaceTest, RevertReloadsATitledPictureFromItsFile) {
   EXPECT_TRUE(uniform(ws.document(0).BackupBitmap, {40, 50, 60}));
   EXPECT_FALSE(ws.document(0).IsUntitled);
 
-  // The file went away: message 6, the picture stays as it is.
-  paint(0, 2, 2, {255, 255, 255});
+  // The file went away: message 6 and the document is closed.
   ASSERT_TRUE(QFile::remove(file));
   ws.SettingsClick(5);
   EXPECT_EQ(port.messages.back(), 6);
-  EXPECT_EQ(ws.DocumentCount(), 1);
-  EXPECT_EQ(pixel(0, 2, 2), (Rgb{255, 255, 255}));
+  EXPECT_EQ(ws.DocumentCount(), 0);
 }
 
 TEST_F(WorkspaceTest, ClosingSlotZeroMakesSlotOneCurrentWhateverThePageOrder) {
@@ -720,10 +718,9 @@ TEST_F(WorkspaceTest, PicturesAboveTheLimitAreRefusedBeforeReading) {
 
   for (const char* name : {"huge.png", "huge.bmp"}) {
     SCOPED_TRACE(name);
-    Plane24 out;
-    EXPECT_EQ(readPicture(fixture(QString::fromLatin1(name)), ws.background, out),
-              ReadResult::CannotRead);
-    EXPECT_TRUE(out.empty());
+    const DecodeResult r = decodePictureFile(fixture(QString::fromLatin1(name)), ws.background, false);
+    EXPECT_EQ(r.status, DecodeStatus::TooLarge);
+    EXPECT_TRUE(r.frames.empty());
     port.messages.clear();
     EXPECT_FALSE(open(fixture(QString::fromLatin1(name))));
     EXPECT_EQ(port.messages, std::vector<int>{6});
@@ -772,8 +769,9 @@ TEST_F(WorkspaceTest, CommandTableIsWhole) {
     EXPECT_TRUE(known) << c.caption;
   }
   // Disabled commands do nothing when dispatched anyway.
-  EXPECT_FALSE(Workspace::commandBuilt(3));
-  ws.SettingsClick(3);
+  ASSERT_NE(findCommand(61), nullptr);
+  EXPECT_FALSE(Workspace::commandBuilt(61));
+  ws.SettingsClick(61);
   EXPECT_TRUE(port.messages.empty());
 }
 

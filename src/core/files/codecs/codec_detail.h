@@ -1,0 +1,174 @@
+#pragma once
+// What the readers and writers of the picture formats share: a bounded byte
+// reader, picture allocation under the size limits, and the per-format entry
+// points the codec table dispatches to.
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <span>
+#include <vector>
+
+#include "files/codecs.h"
+
+namespace q24::codecs {
+
+using Bytes = std::span<const uint8_t>;
+
+// Reads little- or big-endian numbers; past the end it returns zeros and
+// remembers the overrun, so a reader checks ok() once after a header.
+class ByteReader {
+ public:
+  explicit ByteReader(Bytes bytes, size_t at = 0) : bytes_(bytes), at_(at) {
+    if (at_ > bytes_.size()) {
+      at_ = bytes_.size();
+      ok_ = false;
+    }
+  }
+  bool ok() const { return ok_; }
+  size_t at() const { return at_; }
+  size_t left() const { return bytes_.size() - at_; }
+  bool has(size_t n) const { return n <= left(); }
+
+  uint8_t u8() {
+    if (!has(1)) return fail();
+    return bytes_[at_++];
+  }
+  uint16_t u16le() {
+    if (!has(2)) return fail();
+    const uint16_t v = static_cast<uint16_t>(bytes_[at_] | bytes_[at_ + 1] << 8);
+    at_ += 2;
+    return v;
+  }
+  uint32_t u32le() {
+    if (!has(4)) return fail();
+    const uint32_t v = static_cast<uint32_t>(bytes_[at_]) | static_cast<uint32_t>(bytes_[at_ + 1]) << 8 |
+                       static_cast<uint32_t>(bytes_[at_ + 2]) << 16 |
+                       static_cast<uint32_t>(bytes_[at_ + 3]) << 24;
+    at_ += 4;
+    return v;
+  }
+  int32_t i32le() { return static_cast<int32_t>(u32le()); }
+  int16_t i16le() { return static_cast<int16_t>(u16le()); }
+  bool skip(size_t n) {
+    if (!has(n)) {
+      fail();
+      return false;
+    }
+    at_ += n;
+    return true;
+  }
+  bool seek(size_t at) {
+    if (at > bytes_.size()) {
+      fail();
+      return false;
+    }
+    at_ = at;
+    return true;
+  }
+  // The next n bytes, or an empty span (and the overrun noted) when fewer are left.
+  Bytes take(size_t n) {
+    if (!has(n)) {
+      fail();
+      return {};
+    }
+    const Bytes s = bytes_.subspan(at_, n);
+    at_ += n;
+    return s;
+  }
+
+ private:
+  uint8_t fail() {
+    ok_ = false;
+    at_ = bytes_.size();
+    return 0;
+  }
+  Bytes bytes_;
+  size_t at_ = 0;
+  bool ok_ = true;
+};
+
+// Checks a header's size against the limits and allocates the picture
+// (zero-filled); WrongFormat for a non-positive size, TooLarge beyond
+// MaxPicturePixels or when memory runs out.
+DecodeStatus newPicture(int64_t width, int64_t height, Plane24& out);
+
+// Adds a decoded frame under the sequence budget; TooLarge past it.
+DecodeStatus addFrame(DecodeResult& result, Plane24&& picture, int delayMs);
+
+// `color` over `background` with coverage alpha / 255.
+inline uint8_t blend(int color, int alpha, int background) {
+  return static_cast<uint8_t>((color * alpha + background * (255 - alpha) + 127) / 255);
+}
+
+// Luminance with the weights 0.3 red, 0.59 green, 0.11 blue, rounded.
+inline int luminance(const uint8_t* bgr) {
+  return (bgr[2] * 30 + bgr[1] * 59 + bgr[0] * 11 + 50) / 100;
+}
+
+struct Palette {
+  std::vector<uint8_t> bgr;  // three bytes per entry
+  int size() const { return static_cast<int>(bgr.size() / 3); }
+  void add(int r, int g, int b) {
+    bgr.push_back(static_cast<uint8_t>(b));
+    bgr.push_back(static_cast<uint8_t>(g));
+    bgr.push_back(static_cast<uint8_t>(r));
+  }
+};
+
+// The exact colours of a picture when it has at most `limit` of them:
+// `palette` and one index per pixel in picture order (top row first).
+bool exactPalette(const Plane24& picture, int limit, Palette& palette, std::vector<uint8_t>& indexes);
+
+// --- per-format entry points -------------------------------------------------------
+
+struct DecodeArgs {
+  Bytes bytes;
+  ColorRecord background;
+  bool allFrames = false;
+};
+
+DecodeStatus decodeBmp(const DecodeArgs& a, DecodeResult& r);
+DecodeStatus decodeIco(const DecodeArgs& a, DecodeResult& r);
+DecodeStatus decodePcx(const DecodeArgs& a, DecodeResult& r);
+DecodeStatus decodeTga(const DecodeArgs& a, DecodeResult& r);
+DecodeStatus decodePnm(const DecodeArgs& a, DecodeResult& r);
+DecodeStatus decodePng(const DecodeArgs& a, DecodeResult& r);
+DecodeStatus decodeJpeg(const DecodeArgs& a, DecodeResult& r);
+DecodeStatus decodeGif(const DecodeArgs& a, DecodeResult& r);
+DecodeStatus decodeTiff(const DecodeArgs& a, DecodeResult& r);
+DecodeStatus decodeWmf(const DecodeArgs& a, DecodeResult& r);
+DecodeStatus decodeAvi(const QString& path, bool allFrames, DecodeResult& r);
+
+// Frames or pages from the headers; 0 when the structure is broken.
+int countGifFrames(Bytes bytes);
+int countTiffPages(Bytes bytes);
+int countAviFrames(const QString& path);
+
+// A DIB (header, palette, pixels) inside a BMP or an icon; `pixelOffset` 0
+// means the pixels follow the palette. Icons carry an AND mask after the
+// pixels and a doubled height.
+DecodeStatus decodeDib(Bytes bytes, size_t headerOffset, size_t pixelOffset, bool icon,
+                       const ColorRecord& background, Plane24& out, FormatParams* params);
+
+bool encodeBmp(const Plane24& p, const FormatParams& f, int version, std::vector<uint8_t>& out);
+bool encodePcx(const Plane24& p, const FormatParams& f, std::vector<uint8_t>& out);
+bool encodeTga(const Plane24& p, std::vector<uint8_t>& out);
+// kind: '3' colour (PPM), '2' grey (PGM), '1' bilevel (PBM).
+bool encodePnm(const Plane24& p, char kind, std::vector<uint8_t>& out);
+bool encodePngFile(const Plane24& p, const FormatParams& f, std::vector<uint8_t>& out);
+bool encodeJpeg(const Plane24& p, const FormatParams& f, std::vector<uint8_t>& out);
+bool encodeGif(const Plane24& p, const FormatParams& f, std::vector<uint8_t>& out);
+bool encodeTiff(const Plane24& p, const FormatParams& f, std::vector<uint8_t>& out);
+
+// Little-endian writers for the own encoders.
+inline void put16(std::vector<uint8_t>& o, uint32_t v) {
+  o.push_back(static_cast<uint8_t>(v));
+  o.push_back(static_cast<uint8_t>(v >> 8));
+}
+inline void put32(std::vector<uint8_t>& o, uint32_t v) {
+  put16(o, v & 0xffff);
+  put16(o, v >> 16);
+}
+
+}  // namespace q24::codecs
