@@ -9,4 +9,11 @@ export XDG_RUNTIME_DIR="$dir/runtime"
 export XDG_CONFIG_HOME="$dir/config"
 export XDG_DATA_HOME="$dir/data"
 export Q24_TEST_TMP="$dir"
+# SANE loads its test backend only, so no test ever looks for scanners on the
+# machine or the network: two virtual scanners giving 31 x 39 colour pictures.
+mkdir "$dir/sane" || exit 1
+echo test > "$dir/sane/dll.conf"
+printf '%s\n' 'number_of_devices 2' 'mode "Color"' 'resolution 10.0' \
+  'test-picture "Color pattern"' > "$dir/sane/test.conf"
+export SANE_CONFIG_DIR="$dir/sane"
 "$@"

@@ -154,6 +154,8 @@ const std::vector<HeadlessDriver::Verb>& HeadlessDriver::verbs() {
        "release the button pressed last, with the keys named held down", 2, 5,
        &HeadlessDriver::release},
       {"doc", "SLOT", "make the document of that slot current", 1, 1, &HeadlessDriver::doc},
+      {"reopen", "INDEX", "click entry INDEX (from 0, newest first) of the Reopen submenu", 1, 1,
+       &HeadlessDriver::reopen},
       {"seed", "N", "seed the random generator", 1, 1, &HeadlessDriver::seed},
       {"pixel", "X Y [PLANE]",
        "print a pixel of Image or of PLANE: R G B, or one value for 8-bit planes", 2, 3,
@@ -165,6 +167,12 @@ const std::vector<HeadlessDriver::Verb>& HeadlessDriver::verbs() {
        &HeadlessDriver::status},
       {"state", "", "print the documents and the current one as \"key: value\" lines", 0, 0,
        &HeadlessDriver::state},
+      {"recent", "", "print the entries of the Reopen submenu as \"recent N: path\", newest first",
+       0, 0, &HeadlessDriver::recent},
+      {"clipboard", "",
+       "print the clipboard's picture size as \"clipboard: W x H\", or \"clipboard:\" when it "
+       "holds none",
+       0, 0, &HeadlessDriver::clipboard},
   };
   return list;
 }
@@ -293,6 +301,15 @@ HeadlessDriver::Outcome HeadlessDriver::popup(const Words& args) {
   const int items = static_cast<int>(menu->items.size());
   if (Outcome o = intArgument("popup", "item", args[1], 0, items - 1, item)) return o;
   ws_->popupClick(menu->menu, item);
+  return std::nullopt;
+}
+
+HeadlessDriver::Outcome HeadlessDriver::reopen(const Words& args) {
+  const int entries = static_cast<int>(ws_->recentFiles.items().size());
+  if (entries == 0) return "reopen: the Reopen submenu is empty";
+  int index = 0;
+  if (Outcome o = intArgument("reopen", "entry", args[0], 0, entries - 1, index)) return o;
+  ws_->reopenRecent(index);
   return std::nullopt;
 }
 
@@ -482,6 +499,20 @@ HeadlessDriver::Outcome HeadlessDriver::status(const Words&) {
     const std::string t = text(ws_->status(panel));
     out_ << "panel " << panel << ':' << (t.empty() ? "" : " ") << t << '\n';
   }
+  return std::nullopt;
+}
+
+HeadlessDriver::Outcome HeadlessDriver::recent(const Words&) {
+  const QStringList& items = ws_->recentFiles.items();
+  for (int i = 0; i < items.size(); ++i) out_ << "recent " << i << ": " << text(items[i]) << '\n';
+  return std::nullopt;
+}
+
+HeadlessDriver::Outcome HeadlessDriver::clipboard(const Words&) {
+  const QImage picture = port_->clipboardImage();
+  out_ << "clipboard:";
+  if (!picture.isNull()) out_ << ' ' << picture.width() << " x " << picture.height();
+  out_ << '\n';
   return std::nullopt;
 }
 

@@ -62,6 +62,9 @@ class HeadlessDriver {
   Outcome exportPlane(const Words& args);
   Outcome status(const Words& args);
   Outcome state(const Words& args);
+  Outcome reopen(const Words& args);
+  Outcome recent(const Words& args);
+  Outcome clipboard(const Words& args);
 
   Outcome runCommand(int tag);
   struct MouseEvent {

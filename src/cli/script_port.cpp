@@ -2,6 +2,7 @@
 
 #include "app/workspace.h"
 #include "paint/settings_dialogs.h"
+#include "wholeimage/two_image.h"
 
 namespace q24::cli {
 
@@ -57,6 +58,9 @@ bool ScriptPort::openDialog(Dialog dialog) {
     case Dialog::Shadow:
       acceptShadow(*ws_, ws_->shadow);
       break;
+    case Dialog::TwoImage:
+      // The first listed picture with the dialog's preset choices.
+      return TwoImageChoice(*ws_).apply(*ws_);
     case Dialog::About:
     case Dialog::Tutorial:
     // The workspace runs these windows' steps around them; confirming keeps
@@ -67,6 +71,11 @@ bool ScriptPort::openDialog(Dialog dialog) {
       break;
   }
   return true;
+}
+
+int ScriptPort::chooseScanSource(const std::vector<ScanSource>& sources, int current) {
+  if (!dialogConfirmed() || sources.empty()) return -1;
+  return current >= 0 && current < static_cast<int>(sources.size()) ? current : 0;
 }
 
 QString ScriptPort::chooseOpenFile(const QString&) {

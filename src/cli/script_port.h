@@ -3,6 +3,7 @@
 // their answers from a queue the script fills; dialogs are confirmed with
 // their current values unless the queue holds a cancel for them.
 
+#include <QImage>
 #include <QString>
 
 #include <deque>
@@ -52,6 +53,12 @@ class ScriptPort : public Port {
   SaveChoice chooseSaveFile(const QString& folder, const QString& proposedName) override;
   // Nothing can be shown without a window.
   bool openUrl(const QString&) override { return false; }
+  // The source chooser keeps the current source unless it takes a cancel.
+  int chooseScanSource(const std::vector<ScanSource>& sources, int current) override;
+  // A clipboard of the run's own: no system clipboard without a display.
+  QImage clipboardImage() override { return clipboard_; }
+  void setClipboardImage(const QImage& picture) override { clipboard_ = picture; }
+  void clearClipboard() override { clipboard_ = {}; }
 
  private:
   // Takes an ok or cancel at the front of the queue; false for a cancel.
@@ -65,6 +72,7 @@ class ScriptPort : public Port {
   bool unansweredFileRequest_ = false;
   QString saveFile_;
   bool unansweredSaveRequest_ = false;
+  QImage clipboard_;
 };
 
 }  // namespace q24::cli

@@ -680,6 +680,64 @@ TEST_F(HeadlessTest, OpenOfAnUnreadableFileShowsMessageSix) {
   EXPECT_EQ(stateOf("current"), "0");
 }
 
+// --- picture files around the codecs ---------------------------------------------------------
+
+TEST_F(HeadlessTest, ReopenClicksAnEntryOfTheRecentList) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const std::string a = dir.filePath(QStringLiteral("a.png")).toStdString();
+  const std::string b = dir.filePath(QStringLiteral("b.png")).toStdString();
+  ASSERT_TRUE(fixturePicture().save(QString::fromStdString(a)));
+  ASSERT_TRUE(fixturePicture().save(QString::fromStdString(b)));
+  ASSERT_EQ(run("recent"), ExitOk);
+  EXPECT_EQ(output(), "");
+  EXPECT_EQ(run("reopen 0"), ExitFailedLine);
+  EXPECT_EQ(err.str(), "line 1: reopen: the Reopen submenu is empty\n");
+  ASSERT_EQ(run("open \"" + a + "\"\nopen \"" + b + "\"\nrecent"), ExitOk) << err.str();
+  EXPECT_EQ(output(), "recent 0: " + b + "\nrecent 1: " + a + "\n");
+  ASSERT_EQ(run("reopen 1\nrecent"), ExitOk);
+  EXPECT_EQ(output(), "recent 0: " + a + "\nrecent 1: " + b + "\n");
+  EXPECT_EQ(documents(), 3);
+  EXPECT_EQ(stateOf("file"), a);
+  EXPECT_EQ(run("reopen 2"), ExitFailedLine);
+}
+
+TEST_F(HeadlessTest, ClipboardCopyEmptyAndPasteAsNew) {
+  // With an empty clipboard "Paste as new image" asks, then does nothing.
+  ASSERT_EQ(run("clipboard\ncommand 121"), ExitOk);
+  EXPECT_EQ(output(), "clipboard:\nmessage 12\n");
+  EXPECT_EQ(documents(), 0);
+  // A black picture copied; the new-image preset is white afterwards.
+  ASSERT_EQ(run("new 6 3 1\ncommand 12\nclipboard\nnew 2 2 0\nanswer no\ncommand 121"), ExitOk);
+  EXPECT_EQ(output(), "clipboard: 6 x 3\nmessage 12\n");
+  EXPECT_EQ(documents(), 2);
+  ASSERT_EQ(run("command 121\npixel 5 2"), ExitOk);
+  EXPECT_EQ(output(), "message 12\n0 0 0\n");
+  EXPECT_EQ(documents(), 3);
+  EXPECT_EQ(stateOf("width"), "6");
+  EXPECT_EQ(stateOf("file"), "Untitled3.bmp");
+  ASSERT_EQ(run("command 13\nclipboard"), ExitOk);
+  EXPECT_EQ(output(), "clipboard:\n");
+}
+
+TEST_F(HeadlessTest, MasksExportAndImportThroughTheOtherPicture) {
+  // A black picture, then a white one whose inverted mask is exported.
+  ASSERT_EQ(run("new 4 4 1\nnew 4 4 0\ncommand 18\ncommand 103"), ExitOk);
+  EXPECT_EQ(documents(), 3);
+  EXPECT_EQ(stateOf("file"), "Untitled2_mask.bmp");
+  EXPECT_EQ(stateOf("untitled"), "1");
+  ASSERT_EQ(run("pixel 3 3"), ExitOk);
+  EXPECT_EQ(output(), "255 255 255\n");
+  // Into the black picture, from the first other page: the white one. A
+  // cancelled dialog imports nothing.
+  ASSERT_EQ(run("doc 0\nanswer cancel\ncommand 1053\npixel 1 1 Mask"), ExitOk);
+  EXPECT_EQ(output(), "0\n");
+  EXPECT_EQ(stateOf("undo"), "0");
+  ASSERT_EQ(run("command 1053\npixel 1 1 Mask\npixel 1 1"), ExitOk);
+  EXPECT_EQ(output(), "255\n0 0 0\n");
+  EXPECT_EQ(stateOf("undo"), "1");
+}
+
 // --- script files ----------------------------------------------------------------------------
 
 TEST(HeadlessScriptFile, UnreadableScriptsExitWithOne) {

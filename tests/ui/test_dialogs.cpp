@@ -2,10 +2,13 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDialogButtonBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QListWidget>
 #include <QRadioButton>
+#include <QSlider>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -18,6 +21,7 @@
 #include "app/dialogs/new_image.h"
 #include "app/dialogs/preferences.h"
 #include "app/dialogs/save_picture.h"
+#include "app/dialogs/two_image.h"
 #include "app/dialogs/user_save.h"
 #include "app/qt_port.h"
 #include "app/workspace.h"
@@ -567,6 +571,139 @@ class TestDialogs : public QObject {
     QVERIFY(rows.at(5).contains(page));
     QCOMPARE(catcher.urls.size(), 1);
     QCOMPARE(catcher.urls.at(0).toLocalFile(), page);
+  }
+
+  // "Apply action using another image...": the other pictures, both sizes,
+  // the preview, the super-sampling rule, and Apply placing the chosen
+  // picture, resized, into the current Backup after an undo snapshot.
+  void twoImageDialogApplies() {
+    Env e;
+    auto newPicture = [&](int w, int h, int colorIndex) {
+      e.ws.newImage.width = w;
+      e.ws.newImage.height = h;
+      e.ws.newImage.colorIndex = colorIndex;
+      e.ws.SettingsClick(1);
+      return e.ws.CurrentIndex();
+    };
+    e.ws.background = ColorRecord::fromRgb(4, 5, 6);
+    newPicture(6, 4, 3);
+    const int current = newPicture(3, 3, 0);
+    QCOMPARE(e.ws.DocumentCount(), 2);
+    e.ws.TwoImageTransparency = 20;
+    e.answerer.script.push_back([&](QWidget* w) {
+      auto* d = qobject_cast<TApp2Form*>(w);
+      QVERIFY(d);
+      QCOMPARE(d->windowTitle(), QStringLiteral("Apply action using another image..."));
+      auto* list = child<QListWidget>(d, "App2_LB1");
+      QCOMPARE(list->count(), 1);
+      QCOMPARE(list->item(0)->text(), QStringLiteral("Untitled1.bmp"));
+      QCOMPARE(list->currentRow(), 0);
+      QCOMPARE(child<QLabel>(d, "App2Orig")->text(), QStringLiteral("3 x 3"));
+      QCOMPARE(child<QLabel>(d, "App2Sel")->text(), QStringLiteral("6 x 4"));
+      QCOMPARE(child<QLabel>(d, "App2Msg")->text(),
+               QStringLiteral("Images do not have equal sizes, automatic size adjustement will be "
+                              "performed!"));
+      QVERIFY(child<QGroupBox>(d, "Interpolation")->isEnabled());
+      // Larger in both directions: super-sampling stays, and is the choice.
+      auto* super = child<QRadioButton>(d, "Interpolation3");
+      QVERIFY(super->isEnabled());
+      QVERIFY(super->isChecked());
+      QCOMPARE(child<QSlider>(d, "TrackTrans")->value(), 20);
+      QCOMPARE(child<QLabel>(d, "LabTrans")->text(), QStringLiteral("20"));
+      // 6 x 4 fills 138 x 92 of the square; the rest is the button face.
+      const QImage preview = d->preview();
+      QCOMPARE(preview.size(), QSize(138, 138));
+      QCOMPARE(preview.pixelColor(70, 45), QColor(4, 5, 6));
+      QCOMPARE(preview.pixelColor(137, 91), QColor(4, 5, 6));
+      QCOMPARE(preview.pixelColor(70, 100), d->palette().color(QPalette::Button));
+      child<QRadioButton>(d, "Interpolation0")->click();
+      child<QSlider>(d, "TrackTrans")->setValue(45);
+      QCOMPARE(child<QLabel>(d, "LabTrans")->text(), QStringLiteral("45"));
+      QCOMPARE(d->choice().interpolation(), 0);
+      d->findChild<QDialogButtonBox*>()->buttons().at(0)->click();
+    });
+    QVERIFY(e.port.openDialog(Dialog::TwoImage));
+    QVERIFY(e.answerer.script.empty());
+    QCOMPARE(e.ws.TwoImageTransparency, 45);
+    QCOMPARE(e.ws.undoRing(current).count(), 1);
+    const ImageDocument& d = e.ws.document(current);
+    for (int y = 0; y < 3; ++y) {
+      const uint8_t* backup = d.BackupBitmap.pictureRow(y);
+      const uint8_t* image = d.ImageBitmap.pictureRow(y);
+      for (int x = 0; x < 3; ++x) {
+        QCOMPARE(int(backup[3 * x]), 6);  // blue, green, red of (4, 5, 6)
+        QCOMPARE(int(backup[3 * x + 2]), 4);
+        QCOMPARE(int(image[3 * x]), 255);  // the picture itself stays white
+      }
+    }
+  }
+
+  // Equal sizes disable the interpolation; a smaller picture disables
+  // super-sampling; Cancel and an empty list change nothing.
+  void twoImageDialogStates() {
+    Env e;
+    auto newPicture = [&](int w, int h) {
+      e.ws.newImage.width = w;
+      e.ws.newImage.height = h;
+      e.ws.SettingsClick(1);
+      return e.ws.CurrentIndex();
+    };
+    const int only = newPicture(5, 5);
+    e.answerer.script.push_back([&](QWidget* w) {
+      QCOMPARE(child<QListWidget>(w, "App2_LB1")->count(), 0);
+      QCOMPARE(child<QLabel>(w, "App2Msg")->text(), QString());
+      QVERIFY(!w->findChild<QDialogButtonBox*>()->buttons().at(0)->isEnabled());
+      // Accepted all the same (Enter), it closes as cancelled.
+      static_cast<QDialog*>(w)->accept();
+    });
+    QVERIFY(!e.port.openDialog(Dialog::TwoImage));
+    QCOMPARE(e.ws.undoRing(only).count(), 0);
+
+    newPicture(5, 5);
+    newPicture(4, 9);
+    e.ws.pageSelected(only);
+    e.answerer.script.push_back([&](QWidget* w) {
+      auto* list = child<QListWidget>(w, "App2_LB1");
+      QCOMPARE(list->count(), 2);
+      QCOMPARE(child<QLabel>(w, "App2Msg")->text(), QStringLiteral("Images have equale sizes."));
+      QVERIFY(!child<QGroupBox>(w, "Interpolation")->isEnabled());
+      list->setCurrentRow(1);
+      QCOMPARE(child<QLabel>(w, "App2Sel")->text(), QStringLiteral("4 x 9"));
+      QVERIFY(child<QGroupBox>(w, "Interpolation")->isEnabled());
+      QVERIFY(!child<QRadioButton>(w, "Interpolation3")->isEnabled());
+      QVERIFY(child<QRadioButton>(w, "Interpolation2")->isChecked());
+      QAbstractButton* cancel = w->findChild<QDialogButtonBox*>()->buttons().at(1);
+      QCOMPARE(cancel->text(), QStringLiteral("Cancel"));
+      cancel->click();
+    });
+    QVERIFY(!e.port.openDialog(Dialog::TwoImage));
+    QVERIFY(e.answerer.script.empty());
+    QCOMPARE(e.ws.undoRing(only).count(), 0);
+  }
+
+  void scanSourceChooser() {
+    Env e;
+    const std::vector<ScanSource> sources = {
+        {QStringLiteral("test:0"), QStringLiteral("Noname tester")},
+        {QStringLiteral("test:1"), QString()}};
+    e.answerer.script.push_back([&](QWidget* w) {
+      QCOMPARE(w->windowTitle(), QStringLiteral("Select Source"));
+      auto* list = child<QListWidget>(w, "Sources");
+      QCOMPARE(list->count(), 2);
+      QCOMPARE(list->item(0)->text(), QStringLiteral("Noname tester - test:0"));
+      QCOMPARE(list->item(1)->text(), QStringLiteral("test:1"));
+      QCOMPARE(list->currentRow(), 1);
+      list->setCurrentRow(0);
+      static_cast<QDialog*>(w)->accept();
+    });
+    QCOMPARE(e.port.chooseScanSource(sources, 1), 0);
+    e.answerer.script.push_back([&](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
+    QCOMPARE(e.port.chooseScanSource(sources, 0), -1);
+    e.answerer.script.push_back([&](QWidget* w) {
+      QVERIFY(!w->findChild<QDialogButtonBox*>()->buttons().at(0)->isEnabled());
+      static_cast<QDialog*>(w)->reject();
+    });
+    QCOMPARE(e.port.chooseScanSource({}, 0), -1);
   }
 };
 

@@ -1,5 +1,7 @@
 #include <QAbstractButton>
+#include <QClipboard>
 #include <QColorDialog>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -100,15 +102,24 @@ QStringList expectedModals(int id, int n) {
     case 8: return ifImage("message 4");
     case 96: return ifImage("message 29");
     case 97: return ifImage("message 31");
+    case 10: return {QStringLiteral("Select Source")};
+    case 121: return {QStringLiteral("message 12")};
+    case 104: case 1051: case 1052: case 1053:
+      return ifImage("Apply action using another image...");
     default: return {};
   }
 }
 
 // The document count after a command, from `n` pictures.
-int expectedCount(int id, int n, bool yes) {
+// `clipboard`: whether the clipboard held a picture before the command.
+int expectedCount(int id, int n, bool yes, bool clipboard) {
+  // Scanning asks nothing: the test backend gives a picture either way.
+  if (id == 9) return n + 1;
+  if (id == 103) return n > 0 ? n + 1 : n;
   if (!yes) return n;
   switch (id) {
     case 1: case 2: return n + 1;
+    case 121: return clipboard ? n + 1 : n;
     case 97: return n > 0 ? n + 1 : n;
     case 8: return n > 0 ? n - 1 : n;
     case 96: case CmdExit: return 0;
@@ -347,13 +358,14 @@ class TestMainWindow : public QObject {
           const QString saved = picture_ + QStringLiteral(".saved.bmp");
           QFile::remove(saved);
           answerer.openFile = id == 3 || id == 4 ? saved : picture_;
+          const bool clipboard = !QGuiApplication::clipboard()->image().isNull();
           trigger();
           settle();
           QVERIFY2(answerer.script.empty(), qPrintable(where));
           if (id == 3 || id == 4) QVERIFY2(QFile::exists(saved) == (yes && n > 0), qPrintable(where));
           QVERIFY2(answerer.seen == expectedModals(id, n),
                    qPrintable(where + QStringLiteral(": ") + answerer.seen.join(QStringLiteral(", "))));
-          QVERIFY2(s.ws.DocumentCount() == expectedCount(id, n, yes), qPrintable(where));
+          QVERIFY2(s.ws.DocumentCount() == expectedCount(id, n, yes, clipboard), qPrintable(where));
           QVERIFY2(s.window.isVisible() == !(id == CmdExit && yes), qPrintable(where));
           checkFollowsWorkspace(s, where);
           ++ran;
@@ -400,6 +412,48 @@ class TestMainWindow : public QObject {
     QCOMPARE(s.child<QLabel>("ColorGreen")->text(), QStringLiteral("G: 200"));
     QCOMPARE(s.child<QLabel>("ColorBlue")->text(), QStringLiteral("B: 30"));
     QCOMPARE(s.child<QLabel>("StatusPanel1")->text(), QStringLiteral(" X = 3 Y = 2"));
+  }
+
+  // "Reopen" lists the opened files newest first, captions cut to 50
+  // characters; a click opens the entry again as a new document.
+  void reopenEntriesOpenTheirFiles() {
+    const QString dir =
+        qEnvironmentVariable("Q24_TEST_TMP") + QStringLiteral("/") + QString(50, QLatin1Char('d'));
+    QVERIFY(QDir().mkpath(dir));
+    const QString longer = dir + QStringLiteral("/a&b.png");
+    QVERIFY(QFile::copy(picture_, longer) || QFile::exists(longer));
+    Shell s;
+    ModalAnswerer answerer;
+    s.window.show();
+    QMenu* reopen = nullptr;
+    for (QAction* a : s.window.menuBar()->actions().at(0)->menu()->actions())
+      if (a->menu() && a->text() == QStringLiteral("Reopen")) reopen = a->menu();
+    QVERIFY(reopen);
+    for (const QString& file : {picture_, longer}) {
+      answerer.openFile = file;
+      s.ws.SettingsClick(2);
+    }
+    QCOMPARE(s.ws.DocumentCount(), 2);
+    QVERIFY(reopen->menuAction()->isEnabled());
+    QStringList shown;
+    for (QAction* a : reopen->actions())
+      if (a->isVisible()) shown << a->text();
+    QCOMPARE(shown.size(), 2);
+    // "&" is doubled so that it shows and makes no shortcut.
+    QCOMPARE(shown[0],
+             RecentFiles::caption(longer).replace(QStringLiteral("&"), QStringLiteral("&&")));
+    QVERIFY(shown[0].size() <= 51);
+    QVERIFY(shown[0].endsWith(QStringLiteral(".../a&&b.png")));
+    QCOMPARE(shown[1], picture_.size() <= 50 ? picture_ : RecentFiles::caption(picture_));
+
+    reopen->actions().at(1)->trigger();
+    settle();
+    QCOMPARE(s.ws.DocumentCount(), 3);
+    QCOMPARE(s.ws.CurrentDocument()->FileName, picture_);
+    QCOMPARE(s.window.windowTitle(), QStringLiteral("Quirinova_24  - ") + picture_);
+    QCOMPARE(s.ws.recentFiles.items(), QStringList({picture_, longer}));
+    QVERIFY(reopen->actions().at(0)->isVisible());
+    QCOMPARE(reopen->actions().at(0)->text(), shown[1]);
   }
 
   void cancelledClosingKeepsEverything() {

@@ -4,9 +4,13 @@
 // with real widgets, the headless driver from a script, tests with fakes.
 // Notifications the other way are Workspace signals.
 
+#include <QImage>
 #include <QString>
 
+#include <vector>
+
 #include "app/messages.h"
+#include "files/scanner.h"
 
 namespace q24 {
 
@@ -25,6 +29,7 @@ enum class Dialog {
   BackgroundTiles,  // "Background Tiles..." (Workspace::tileWindow)
   Textures,         // "Textures..." (Workspace::textureWindow)
   PaletteSettings,  // "Palette Settings..." (Workspace::paletteSettings())
+  TwoImage,     // "Apply action using another image..." (TwoImageChoice)
 };
 
 // What the save dialog of pictures returns: the chosen path (empty when
@@ -53,6 +58,14 @@ class Port {
   virtual SaveChoice chooseSaveFile(const QString& folder, const QString& proposedName) = 0;
   // Opens a local help or tutorial page; false when it could not be shown.
   virtual bool openUrl(const QString& url) = 0;
+  // Lets the user pick a scanner, `current` preselected: the index chosen,
+  // or -1 when cancelled.
+  virtual int chooseScanSource(const std::vector<ScanSource>& sources, int current) = 0;
+  // The system clipboard: its picture (a null image when it holds none),
+  // putting a picture on it, emptying it.
+  virtual QImage clipboardImage() = 0;
+  virtual void setClipboardImage(const QImage& picture) = 0;
+  virtual void clearClipboard() = 0;
 };
 
 }  // namespace q24

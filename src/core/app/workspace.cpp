@@ -169,6 +169,9 @@ void Workspace::firstShow(const QString& openFile) {
   loadSettings();
   RebuildUserFileLists();
   for (UndoRing& r : rings_) r.resetStrokeCounter(undo);
+  // Looking for scanners can take seconds: done meanwhile, so that Acquire
+  // rarely waits for it.
+  scanner_.startLookup();
   const ipl::LibVersion v = ipl::libVersion();
   versionNumber = v.major + v.minor * 0.1;
   selectAction(0);
@@ -191,6 +194,7 @@ void Workspace::loadSettings() {
   store.load(*this);
   undo.clamp();
   setStatus(4, QStringLiteral("Restrict: %1").arg(restrictions.index));
+  emit recentFilesChanged();
   emit uiStateChanged();
 }
 
@@ -318,7 +322,8 @@ int Workspace::FillDocument(FillKind kind, const QString& name) {
       if (const int result = readPictureFile(*d, name, picture); result < 0) return result;
       break;
     case FillKind::Scanner:
-      return -5;
+      if (const int result = scanPicture(picture); result < 0) return result;
+      break;
   }
   abandonStrokeOn(current_);
   if (!buildPlanes(*d, std::move(picture))) return -2;
@@ -602,6 +607,8 @@ QString Workspace::ReadUserFile(const QString& path, bool withBody) {
 bool Workspace::openImageFile(const QString& path) {
   if (!OpenImageFile(path, true)) return false;
   directories.ImageOpen = QFileInfo(path).absolutePath();
+  recentFiles.add(path);
+  emit recentFilesChanged();
   return true;
 }
 
@@ -1199,6 +1206,7 @@ bool Workspace::commandBuilt(int id) {
     case 23: case 26: case 28: case 31: case 32:
     case 33: case 34: case 41: case 42: case 43: case 51: case 52: case 95: case 96: case 97:
     case 29: case 201: case 202:
+    case 9: case 10: case 12: case 13: case 121: case 103: case 104: case 1051: case 1052: case 1053:
     case 15: case 203: case 310: case 311: case CmdExit: case CmdZoomIn: case CmdZoomOut:
     case CmdResetZoom: case CmdCenterImage:
       return true;
@@ -1213,6 +1221,8 @@ bool Workspace::commandEnabled(int id) const {
   if (id == 11) return hasImage() && rings_[current_].count() > 0;
   if (id == 101) return maskTileEnabled_;
   if (id == 53 || id == 54 || id == 55) return diadicAllowed_;
+  // One scan at a time: progress reports let clicks through.
+  if (id == 9 || id == 10) return !scanning_;
   return true;
 }
 
@@ -1242,6 +1252,13 @@ void Workspace::SettingsClick(int tag) {
     case 3: save(false); break;
     case 4: save(true); break;
     case 5: revert(); break;
+    case 9: acquireImage(); break;
+    case 10: selectScanSource(); break;
+    case 12: copyImageToClipboard(); break;
+    case 13: port_.clearClipboard(); break;
+    case 121: pasteAsNewImage(); break;
+    case 103: exportMask(); break;
+    case 104: case 1051: case 1052: case 1053: importMask(tag); break;
     case 11: UndoStep(); break;
     case 14: clearImage(); break;
     case 15: applyOnImage(); break;

@@ -26,6 +26,8 @@
 #include "document/undo.h"
 #include "files/user_files.h"
 #include "files/format_params.h"
+#include "files/recent_files.h"
+#include "files/scanner.h"
 #include "paint/brush_settings.h"
 #include "paint/effects_settings.h"
 #include "paint/palette.h"
@@ -209,6 +211,18 @@ class Workspace : public QObject {
   // The page-change handler: a notebook page (by slot) became the shown one.
   void pageSelected(int slot);
 
+  // --- picture files: recent list, scanner, clipboard, masks -----------------
+  // "Reopen": its maximum is set from RUF_Value when the settings are read.
+  RecentFiles recentFiles;
+  // A click on entry `index` of "Reopen": opens it as a new document.
+  void reopenRecent(int index);
+  // The device chosen by Select source; empty for the first one.
+  const QString& scanSource() const { return scanSource_; }
+  // The name Export mask gives: FileName up to its first full stop, then "_mask.bmp".
+  static QString exportMaskName(const QString& fileName);
+  // The two-image dialog's transparency, 0 to 100; not stored.
+  int TwoImageTransparency = 0;
+
   // --- view ----------------------------------------------------------------
   double zoom() const;
   void setZoom(double zoom);
@@ -380,6 +394,8 @@ class Workspace : public QObject {
   void actionSelected(int index);
   // The clone marker of a slot's view appeared, moved or went.
   void cloneMarkerChanged(int slot);
+  // The entries of "Reopen" changed.
+  void recentFilesChanged();
 
  private:
   class EngineHost;
@@ -415,6 +431,15 @@ class Workspace : public QObject {
   void openPaletteSettings();
   int readPictureFile(ImageDocument& d, const QString& name, Plane24& picture);
   void save(bool saveAs);
+  // Picture-file commands (workspace_files.cpp).
+  void acquireImage();
+  // FillDocument of a scan: 0, or -3 cancelled, -4 failed, -5 no picture.
+  int scanPicture(Plane24& picture);
+  void selectScanSource();
+  void copyImageToClipboard();
+  void pasteAsNewImage();
+  void exportMask();
+  void importMask(int tag);
 
   Port& port_;
   bool started_ = false;
@@ -454,6 +479,9 @@ class Workspace : public QObject {
   std::unique_ptr<EngineHost> engineHost_;
   std::unique_ptr<PaintEngine> engine_;
   int strokeSlot_ = -1;
+  Scanner scanner_;
+  QString scanSource_;
+  bool scanning_ = false;
 };
 
 }  // namespace q24

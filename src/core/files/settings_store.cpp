@@ -308,6 +308,8 @@ void SettingsStore::load(Workspace& ws) {
   if (ws.brush.Style > 7) ws.brush.Style = 7;
   ws.deriveBrushValues();
   ws.RUF_Value = std::clamp(ws.RUF_Value, 1, 10);
+  ws.recentFiles.setMaximum(ws.RUF_Value);
+  if (readable) ws.recentFiles.load(store);
   ws.newImage.width = std::clamp(ws.newImage.width, 2, 9999);
   ws.newImage.height = std::clamp(ws.newImage.height, 2, 9999);
   ws.newImage.colorIndex = std::clamp(ws.newImage.colorIndex, 0, 3);
@@ -317,6 +319,7 @@ void SettingsStore::save(Workspace& ws) {
   QSettings store = openStore();
   for (const Entry& e : table(ws))
     store.setValue(QLatin1String(e.section) + QLatin1Char('/') + QLatin1String(e.key), e.get());
+  ws.recentFiles.save(store);
   store.sync();
 }
 

@@ -48,6 +48,8 @@ TSDIAppForm::TSDIAppForm(Workspace& ws, QWidget* parent) : QMainWindow(parent), 
   connect(&ws_, &Workspace::uiStateChanged, this, &TSDIAppForm::refresh);
   connect(&ws_, &Workspace::pagesChanged, this, &TSDIAppForm::refresh);
   connect(&ws_, &Workspace::closeRequested, this, &QWidget::close);
+  connect(&ws_, &Workspace::recentFilesChanged, this, &TSDIAppForm::fillReopen);
+  fillReopen();
   refresh();
 }
 
@@ -64,6 +66,7 @@ void TSDIAppForm::buildMenus() {
     QMenu* sub = parent->addMenu(QString::fromLatin1(s.caption));
     submenus[s.submenu] = sub;
     submenus_.push_back(sub);
+    if (s.submenu == Submenu::Reopen) reopenMenu_ = sub;
   };
   for (const CommandEntry& c : commandTable()) {
     QMenu*& menu = menus[c.menu];
@@ -141,6 +144,27 @@ void TSDIAppForm::showProgress(int percent) {
   progress_->show();
 }
 
+void TSDIAppForm::fillReopen() {
+  if (!reopenMenu_) return;
+  const QStringList& items = ws_.recentFiles.items();
+  while (reopenEntries_.size() < static_cast<size_t>(items.size())) {
+    const int index = static_cast<int>(reopenEntries_.size());
+    QAction* a = reopenMenu_->addAction(QString());
+    connect(a, &QAction::triggered, this, [this, index] { ws_.reopenRecent(index); });
+    reopenEntries_.push_back(a);
+  }
+  for (size_t i = 0; i < reopenEntries_.size(); ++i) {
+    QAction* a = reopenEntries_[i];
+    const bool used = i < static_cast<size_t>(items.size());
+    a->setVisible(used);
+    if (!used) continue;
+    QString text = RecentFiles::caption(items[static_cast<int>(i)]);
+    a->setText(text.replace(QLatin1Char('&'), QStringLiteral("&&")));
+    a->setStatusTip(items[static_cast<int>(i)]);
+  }
+  reopenMenu_->menuAction()->setEnabled(!items.isEmpty());
+}
+
 void TSDIAppForm::refresh() {
   for (const auto& [action, id] : commands_) {
     action->setEnabled(ws_.commandEnabled(id));
@@ -148,7 +172,8 @@ void TSDIAppForm::refresh() {
   }
   for (QMenu* sub : submenus_) {
     bool any = false;
-    for (const QAction* a : sub->actions()) any = any || (!a->isSeparator() && a->isEnabled());
+    for (const QAction* a : sub->actions())
+      any = any || (!a->isSeparator() && a->isVisible() && a->isEnabled());
     sub->menuAction()->setEnabled(any);
   }
   if (imagesMenu_) imagesMenu_->menuAction()->setEnabled(ws_.imagesMenuEnabled());

@@ -45,6 +45,8 @@ class TSDIAppForm : public QMainWindow {
   // Enabled and checked states, panel side and visibility, page tabs.
   void refresh();
   void showProgress(int percent);
+  // The entries of "Reopen" from the recent list.
+  void fillReopen();
 
   Workspace& ws_;
   PaintBook* book_ = nullptr;
@@ -54,6 +56,9 @@ class TSDIAppForm : public QMainWindow {
   QMenu* imagesMenu_ = nullptr;
   // Submenus, enabled while one of their entries is.
   std::vector<QMenu*> submenus_;
+  QMenu* reopenMenu_ = nullptr;
+  // Entries are reused, never deleted: one may be the one being clicked.
+  std::vector<QAction*> reopenEntries_;
   std::array<QLabel*, StatusPanelCount> panels_{};
   QProgressBar* progress_ = nullptr;
   QString openOnStart_;

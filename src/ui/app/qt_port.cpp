@@ -1,6 +1,7 @@
 #include "app/qt_port.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QKeyEvent>
@@ -13,6 +14,8 @@
 #include "app/dialogs/new_image.h"
 #include "app/dialogs/preferences.h"
 #include "app/dialogs/save_picture.h"
+#include "app/dialogs/scan_source.h"
+#include "app/dialogs/two_image.h"
 #include "app/dialogs/user_save.h"
 #include "app/workspace.h"
 #include "paint/brush_form.h"
@@ -93,6 +96,7 @@ bool QtPort::openDialog(Dialog dialog) {
       if (PaletteSettingsModel* model = ws_->paletteSettings())
         d = std::make_unique<TGradientForm>(*ws_, *model, window_);
       break;
+    case Dialog::TwoImage: d = std::make_unique<TApp2Form>(*ws_, window_); break;
   }
   if (!d) return false;
   return d->exec() == QDialog::Accepted;
@@ -117,6 +121,20 @@ SaveChoice QtPort::chooseSaveFile(const QString& folder, const QString& proposed
 }
 
 bool QtPort::openUrl(const QString& url) { return QDesktopServices::openUrl(QUrl(url)); }
+
+int QtPort::chooseScanSource(const std::vector<ScanSource>& sources, int current) {
+  TSelectSource dialog(sources, current, window_);
+  if (dialog.exec() != QDialog::Accepted) return -1;
+  return dialog.chosen();
+}
+
+QImage QtPort::clipboardImage() { return QGuiApplication::clipboard()->image(); }
+
+void QtPort::setClipboardImage(const QImage& picture) {
+  QGuiApplication::clipboard()->setImage(picture);
+}
+
+void QtPort::clearClipboard() { QGuiApplication::clipboard()->clear(); }
 
 bool QtPort::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)

@@ -23,6 +23,10 @@ class QtPort : public QObject, public Port {
   QString chooseOpenFile(const QString& folder) override;
   SaveChoice chooseSaveFile(const QString& folder, const QString& proposedName) override;
   bool openUrl(const QString& url) override;
+  int chooseScanSource(const std::vector<ScanSource>& sources, int current) override;
+  QImage clipboardImage() override;
+  void setClipboardImage(const QImage& picture) override;
+  void clearClipboard() override;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

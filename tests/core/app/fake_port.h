@@ -2,6 +2,7 @@
 // A port for engine tests: answers come from queues, everything asked is
 // recorded.
 
+#include <QImage>
 #include <QString>
 #include <QStringList>
 
@@ -58,6 +59,26 @@ class FakePort : public Port {
   bool openUrl(const QString& url) override {
     urls << url;
     return true;
+  }
+
+  // The scanner chooser answers `scanChoice` (-1 cancels); what it was offered is kept.
+  int scanChoice = 0;
+  std::vector<ScanSource> offeredSources;
+  int offeredCurrent = -1;
+  int chooseScanSource(const std::vector<ScanSource>& sources, int current) override {
+    offeredSources = sources;
+    offeredCurrent = current;
+    return scanChoice;
+  }
+
+  // A clipboard of the test's own.
+  QImage clipboard;
+  int clipboardClears = 0;
+  QImage clipboardImage() override { return clipboard; }
+  void setClipboardImage(const QImage& picture) override { clipboard = picture; }
+  void clearClipboard() override {
+    clipboard = {};
+    ++clipboardClears;
   }
 };
 
