@@ -678,28 +678,36 @@ void Workspace::save(bool saveAs) {
   emit uiStateChanged();
 }
 
-void Workspace::CloneDocument(int slot) {
-  if (slot < 0 || docs_[slot].IsFree || !docs_[slot].hasImage()) return;
+ImageDocument* Workspace::newPictureDocument(const QString& name, int width, int height,
+                                             const std::function<void(Plane24&)>& paint) {
   const NewImageSettings saved = newImage;
-  newImage.width = docs_[slot].Width;
-  newImage.height = docs_[slot].Height;
+  newImage.width = width;
+  newImage.height = height;
   newImage.colorIndex = 3;
   newImage.color = background;
-  const QString name = docs_[slot].FileName;
+  ImageDocument* made = nullptr;
   if (CreateDocumentPage(name)) {
     if (FillDocument(FillKind::Blank, name) < 0) {
       ShowMessageBox(6);
       ReleaseDocumentBuffers(current_);
       CloseDocument(current_, true);
     } else {
-      ImageDocument& d = docs_[current_];
-      d.ImageBitmap.copyFrom(docs_[slot].ImageBitmap);
+      made = &docs_[current_];
+      paint(made->ImageBitmap);
       CommitImage();
-      d.IsUntitled = true;
+      made->IsUntitled = true;
       StoreDocument(current_);
     }
   }
   newImage = saved;
+  return made;
+}
+
+void Workspace::CloneDocument(int slot) {
+  if (slot < 0 || docs_[slot].IsFree || !docs_[slot].hasImage()) return;
+  const ImageDocument& source = docs_[slot];
+  newPictureDocument(source.FileName, source.Width, source.Height,
+                     [&source](Plane24& picture) { picture.copyFrom(source.ImageBitmap); });
 }
 
 void Workspace::ToggleDock() {

@@ -207,6 +207,10 @@ class Workspace : public QObject {
   // a position at or above MaxBuff.
   void undoSettingsChanged();
   void CloneDocument(int slot);
+  // A new untitled document of the size, painted by `paint` and committed;
+  // null (after message 6) when it could not be made.
+  ImageDocument* newPictureDocument(const QString& name, int width, int height,
+                                    const std::function<void(Plane24&)>& paint);
   void ToggleDock();
   // The page-change handler: a notebook page (by slot) became the shown one.
   void pageSelected(int slot);

@@ -106,26 +106,12 @@ void Workspace::pasteAsNewImage() {
   if (!ShowMessageBox(12)) return;
   Plane24 pasted;
   if (!planeOfImage(port_.clipboardImage(), pasted)) return;
-  const NewImageSettings saved = newImage;
-  newImage.width = pasted.width();
-  newImage.height = pasted.height();
   const QString name = QStringLiteral("Untitled%1.bmp").arg(untitledCounter_);
-  if (CreateDocumentPage(name)) {
-    if (FillDocument(FillKind::Blank, name) < 0) {
-      ShowMessageBox(6);
-      ReleaseDocumentBuffers(current_);
-      CloseDocument(current_, true);
-    } else {
-      ImageDocument& d = docs_[current_];
-      d.ImageBitmap.copyFrom(pasted);
-      CommitImage();
-      d.IsUntitled = true;
-      d.UntitledNumber = untitledCounter_++;
-      StoreDocument(current_);
-      RefreshView();
-    }
+  if (ImageDocument* d = newPictureDocument(name, pasted.width(), pasted.height(),
+                                            [&pasted](Plane24& picture) { picture.copyFrom(pasted); })) {
+    d->UntitledNumber = untitledCounter_++;
+    RefreshView();
   }
-  newImage = saved;
 }
 
 // --- masks ------------------------------------------------------------------------------
@@ -137,32 +123,18 @@ QString Workspace::exportMaskName(const QString& fileName) {
 
 void Workspace::exportMask() {
   if (!hasImage()) return;
-  const int source = current_;
-  const NewImageSettings saved = newImage;
-  newImage.width = docs_[source].Width;
-  newImage.height = docs_[source].Height;
-  newImage.colorIndex = 3;
-  newImage.color = background;
-  const QString name = exportMaskName(docs_[source].FileName);
-  if (CreateDocumentPage(name)) {
-    if (FillDocument(FillKind::Blank, name) < 0) {
-      ShowMessageBox(6);
-      ReleaseDocumentBuffers(current_);
-      CloseDocument(current_, true);
-    } else {
-      ImageDocument& d = docs_[current_];
-      // Blue, green and red all get the mask: it shows as a grey picture.
-      for (int channel = 1; channel <= 3; ++channel) {
-        ipl::Image target = d.Image.withRoi(channel, 0, 0, d.Width, d.Height);
-        ipl::copy(target, docs_[source].Mask);
-      }
-      CommitImage();
-      d.IsUntitled = true;
-      StoreDocument(current_);
-      RefreshView();
+  const ImageDocument& source = docs_[current_];
+  const ipl::Image mask = source.Mask;
+  const auto grey = [&mask](Plane24& picture) {
+    // Blue, green and red all get the mask: it shows as a grey picture.
+    const ipl::Image image = ipl::header(picture);
+    for (int channel = 1; channel <= 3; ++channel) {
+      ipl::Image target = image.withRoi(channel, 0, 0, picture.width(), picture.height());
+      ipl::copy(target, mask);
     }
-  }
-  newImage = saved;
+  };
+  if (newPictureDocument(exportMaskName(source.FileName), source.Width, source.Height, grey))
+    RefreshView();
 }
 
 void Workspace::importMask(int tag) {
