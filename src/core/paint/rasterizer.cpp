@@ -159,6 +159,27 @@ void ShapeRasterizer::hardSegment(int x1, int r1, int x2, int r2) {
   });
 }
 
+// The one-point footprint from ringOf_ and lut_: a disc or a square, so
+// the covered part of each row is one span.
+void ShapeRasterizer::makeStamp(int R) {
+  const int side = 2 * R + 1;
+  stampValues_.assign(static_cast<size_t>(side) * side, 0);
+  stampSpans_.assign(static_cast<size_t>(side), {0, 0});
+  for (int dy = 0; dy < side; ++dy) {
+    const uint16_t* ring = &ringOf_[static_cast<size_t>(dy) * side];
+    uint8_t* value = &stampValues_[static_cast<size_t>(dy) * side];
+    int first = side, last = -1;
+    for (int dx = 0; dx < side; ++dx)
+      if (ring[dx] <= R) {
+        value[dx] = lut_[ring[dx]];
+        first = std::min(first, dx);
+        last = dx;
+      }
+    if (last >= 0) stampSpans_[dy] = {first, last + 1};
+  }
+  stampValid_ = true;
+}
+
 // The soft line is R + 1 rings, each a walk of the whole segment with
 // stamps of one radius, outer rings first. Every ring sees the same gated
 // points (the step counter is reset for each), so the last ring covering a
@@ -186,8 +207,10 @@ void ShapeRasterizer::softSegment(int x1, int r1, int x2, int r2) {
     lut_.resize(static_cast<size_t>(R) + 1);
     for (int n = 0; n <= R; ++n) lut_[n] = value[std::max(n, lastRing)];
     lutKey_ = key;
+    stampValid_ = false;
   }
-  std::vector<std::pair<int, int>> points;
+  std::vector<std::pair<int, int>>& points = points_;
+  points.clear();
   walk(x1, r1, x2, r2, [&](int x, int row) {
     if (gate(x, row)) points.emplace_back(x, row);
   });
@@ -208,18 +231,23 @@ void ShapeRasterizer::softSegment(int x1, int r1, int x2, int r2) {
       }
     ringRadius_ = R;
     ringCircular_ = circular_;
+    stampValid_ = false;
   }
 
   if (points.size() == 1) {
-    // One dab: each pixel takes its own ring's value, no nearest ring to find.
+    // One dab: the footprint is a fixed stamp, copied row by row.
+    if (!stampValid_) makeStamp(R);
     const auto [px, prow] = points[0];
+    const int width = work_->width();
     const int y0 = std::max(prow - R, 0), y1 = std::min(prow + R, work_->height() - 1);
-    const int xa = std::max(px - R, 0), xb = std::min(px + R, work_->width() - 1);
-    for (int y = y0; y <= y1 && xa <= xb; ++y) {
-      const uint16_t* ring = &ringOf_[static_cast<size_t>(y - prow + R) * side + (xa - px + R)];
-      uint8_t* out = work_->bits() + static_cast<ptrdiff_t>(y) * work_->bytesPerRow();
-      for (int x = xa; x <= xb; ++x, ++ring)
-        if (*ring <= R) out[x] = lut_[*ring];
+    for (int y = y0; y <= y1; ++y) {
+      const int dy = y - prow + R;
+      const auto [s0, s1] = stampSpans_[dy];
+      const int xa = std::max(px - R + s0, 0), xb = std::min(px - R + s1, width);
+      if (xa >= xb) continue;
+      std::memcpy(work_->bits() + static_cast<ptrdiff_t>(y) * work_->bytesPerRow() + xa,
+                  &stampValues_[static_cast<size_t>(dy) * side + (xa - px + R)],
+                  static_cast<size_t>(xb - xa));
     }
     return;
   }

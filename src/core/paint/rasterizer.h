@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "base/plane.h"
@@ -99,6 +100,7 @@ class ShapeRasterizer {
   bool contourStop(int x, int row);
 
   void softSegment(int x1, int r1, int x2, int r2);
+  void makeStamp(int R);
   void hardSegment(int x1, int r1, int x2, int r2);
   // Styles 3..7 at one point (gated by the caller).
   void patternPoint(int style, int x, int row);
@@ -132,12 +134,19 @@ class ShapeRasterizer {
   int sampleDiameter_ = 0;
   std::array<Bristle, BristleTableSize> bristles_{};
   int bristleCount_ = 0;
+  std::vector<std::pair<int, int>> points_;  // gated points of the current soft segment
   std::vector<uint16_t> nearest_;  // per pixel, the smallest ring reaching it
   std::vector<uint16_t> ringOf_;   // per offset, the smallest stamp covering it
   int ringRadius_ = -1;            // ringOf_ was made for this radius and shape
   bool ringCircular_ = true;
   std::vector<uint8_t> lut_;       // soft segment coverage by nearest ring
   std::array<int, 4> lutKey_{-1, -1, -1, -1};  // R, FallFact, profile, multiplier of lut_
+  // The one-point soft footprint from the current ringOf_ and lut_: per
+  // row of the (2R + 1)-square, the covered columns [first, last) and their
+  // values.
+  std::vector<uint8_t> stampValues_;
+  std::vector<std::pair<int, int>> stampSpans_;
+  bool stampValid_ = false;
 };
 
 }  // namespace q24

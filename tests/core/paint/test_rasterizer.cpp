@@ -155,6 +155,48 @@ TEST_F(RasterTest, SoftSegmentsEqualTheirRingByRingDrawing) {
           }
 }
 
+// One-point soft segments in a row on the same rasteriser, each changing
+// one setting the footprint depends on (or none), at points inside, on the
+// edges and partly or wholly outside the plane, over a plane that is not
+// empty: only the footprint's pixels change.
+TEST_F(RasterTest, OnePointSoftSegmentsFollowTheirSettingsAndKeepTheRest) {
+  struct Case {
+    int size, fallFact, arith, multiply;
+    bool circular;
+    int x, y;
+  };
+  const Case cases[] = {
+      {21, 100, 0, 1, true, 60, 45},   {21, 100, 0, 1, true, 61, 44},
+      {21, 40, 0, 1, true, 0, 0},      {21, 40, 1, 1, true, 127, 95},
+      {21, 40, 2, 1, true, -3, 50},    {21, 40, 2, 3, true, 130, 10},
+      {21, 40, 2, 3, false, 64, -8},   {30, 40, 2, 3, false, 20, 100},
+      {30, 40, 2, 3, true, 126, 1},    {8, 100, 0, 1, true, 5, 90},
+      {1, 100, 0, 1, true, 0, 95},     {1, 100, 0, 1, false, 127, 0},
+      {60, 0, 0, 1, true, 64, 48},     {21, 100, 0, 1, true, -40, -40},
+      {21, 100, 0, 1, true, 60, 45},
+  };
+  brush.Style = 1;
+  brush.Step = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message()
+                 << "size " << c.size << " fall " << c.fallFact << " arith " << c.arith
+                 << " mult " << c.multiply << " circular " << c.circular << " at " << c.x << ","
+                 << c.y);
+    brush.Size = c.size;
+    brush.FallFact = c.fallFact;
+    brush.CircularFootprint = c.circular;
+    types.Br1_ArithType = c.arith;
+    types.Br1_Multiply = c.multiply;
+    work.fill(9);
+    begin();
+    raster.segment(c.x, c.y, c.x, c.y);
+    Plane8 expected(work.width(), work.height());
+    expected.fill(9);
+    referenceSoftSegment(expected, brush, types, c.x, maxY() - c.y, c.x, maxY() - c.y);
+    ASSERT_EQ(bytesOf(work), bytesOf(expected));
+  }
+}
+
 // A one-point segment of Size 20 (R = 10): the coverage at distance d is the
 // profile at the smallest disc radius n reaching it (n * n + n >= d * d).
 TEST_F(RasterTest, SoftProfilesByHand) {

@@ -422,6 +422,45 @@ TEST_F(StrokeTest, PlainStepRowsEqualThePerPixelBlend) {
   engine.EndStroke(0, 0);
 }
 
+// Every coverage against every Backup byte in each channel, for capacities
+// at the edges of the weight arithmetic (no weight, tiny, full, just below
+// full, and values that split differently into 256ths). The rows are 256 +
+// 21 pixels so the long blocks and the tails both run.
+TEST_F(StrokeTest, PlainStepRowsBlendEveryCoverageAndByteExactly) {
+  constexpr int width = 256 + 21, height = 256;
+  const int32_t capacities[] = {0,     1,     255,           256,          257,
+                                16383, 16384, FixedOne / 3,  FixedOne / 2 + 1,
+                                FixedOne * 3 / 4 + 77,       FixedOne - 1, FixedOne};
+  for (const int32_t capacity : capacities) {
+    SCOPED_TRACE(::testing::Message() << "capacity " << capacity);
+    testing::makeDocument(d, width, height);
+    brush.Capacity = capacity;
+    engine.actionColour = ColorRecord::fromRgb(255, 1, 128);
+    press(0, 0);
+    for (int r = 0; r < height; ++r)
+      for (int x = 0; x < width; ++x) {
+        for (int k = 0; k < 3; ++k) {
+          d.BackupBitmap.row(r)[3 * x + k] = static_cast<uint8_t>(r + 37 * k);
+          d.ImageBitmap.row(r)[3 * x + k] = static_cast<uint8_t>(x + r + k);
+        }
+        d.WorkMaskBitmap.row(r)[x] = static_cast<uint8_t>(x);
+        d.MaskBitmap.row(r)[x] = static_cast<uint8_t>(x >= 256 ? 250 : 0);
+      }
+    Plane24 image = d.ImageBitmap.clone();
+    Plane8 mask = d.MaskBitmap.clone();
+    for (int r = 0; r < height; ++r)
+      for (int x = 0; x < width; ++x)
+        if (d.WorkMaskBitmap.row(r)[x] != 0)
+          DabBlender::blendDabPlain(image.row(r) + 3 * x, d.BackupBitmap.row(r) + 3 * x,
+                                    mask.row(r) + x, d.WorkMaskBitmap.row(r)[x], capacity,
+                                    engine.actionColour.pixel.data());
+    for (int r = 0; r < height; ++r) engine.pixelStep()->walkRow(r, 0, width);
+    ASSERT_EQ(bytesOf(d.ImageBitmap), bytesOf(image));
+    ASSERT_EQ(bytesOf(d.MaskBitmap), bytesOf(mask));
+    engine.EndStroke(0, 0);
+  }
+}
+
 TEST(BrushSettings, SolidRule) {
   BrushSettings hard;
   hard.Style = 2;
