@@ -4,6 +4,7 @@
 
 #include "common.h"
 #include "document/document.h"
+#include "document/document_planes.h"
 #include "paint/pixel_step.h"
 #include "paint/rasterizer.h"
 #include "paint/stroke_engine.h"
@@ -15,20 +16,7 @@ namespace {
 // A picture-sized document with its planes and drawing contexts.
 std::unique_ptr<ImageDocument> makeDocument() {
   auto d = std::make_unique<ImageDocument>();
-  d->ImageBitmap = makePicture();
-  d->BackupBitmap = d->ImageBitmap.clone();
-  d->MaskBitmap = Plane8(PictureWidth, PictureHeight);
-  d->WorkMaskBitmap = Plane8(PictureWidth, PictureHeight);
-  d->Width = PictureWidth;
-  d->Height = PictureHeight;
-  d->Image = ipl::header(d->ImageBitmap);
-  d->Backup = ipl::header(d->BackupBitmap);
-  d->Mask = ipl::header(d->MaskBitmap);
-  d->WorkMask = ipl::header(d->WorkMaskBitmap);
-  d->dc[ImageDocument::ImageDc] = mgl::Context(d->ImageBitmap);
-  d->dc[ImageDocument::BackupDc] = mgl::Context(d->BackupBitmap);
-  d->dc[ImageDocument::MaskDc] = mgl::Context(d->MaskBitmap);
-  d->dc[ImageDocument::WorkMaskDc] = mgl::Context(d->WorkMaskBitmap);
+  buildDocumentPlanes(*d, makePicture());
   d->IsFree = false;
   d->setChangedEmpty();
   return d;

@@ -28,9 +28,10 @@
 #include "files/codecs.h"
 #include "files/user_files.h"
 #include "modal_answerer.h"
+#include "ui_test_util.h"
 
 using namespace q24;
-using q24::testing::ModalAnswerer;
+using namespace q24::testing;
 
 // Receives the addresses the port asks the desktop to open.
 class UrlCatcher : public QObject {
@@ -43,23 +44,7 @@ class UrlCatcher : public QObject {
 
 namespace {
 
-struct Env {
-  QtPort port;
-  Workspace ws{port};
-  ModalAnswerer answerer;
-  Env() { port.attach(&ws, nullptr); }
-};
-
-template <typename T>
-T* child(QWidget* w, const char* name) {
-  T* c = w->findChild<T*>(QString::fromLatin1(name));
-  if (!c) qWarning("no child %s", name);
-  return c;
-}
-
-void clickButton(QWidget* dialog, QDialogButtonBox::StandardButton which) {
-  dialog->findChild<QDialogButtonBox*>()->button(which)->click();
-}
+using Env = ShellEnv;
 
 enum class Answer { Yes, No, CloseButton, Escape };
 

@@ -26,33 +26,18 @@
 #include "app/workspace.h"
 #include "base/fixed.h"
 #include "modal_answerer.h"
+#include "ui_test_util.h"
 #include "paint/brush_form.h"
 #include "paint/channel_form.h"
 #include "paint/restrict_form.h"
 #include "paint/shadow_form.h"
 
 using namespace q24;
-using q24::testing::ModalAnswerer;
+using namespace q24::testing;
 
 namespace {
 
-struct Env {
-  QtPort port;
-  Workspace ws{port};
-  ModalAnswerer answerer;
-  Env() { port.attach(&ws, nullptr); }
-};
-
-template <typename T>
-T* child(QWidget* w, const char* name) {
-  T* c = w->findChild<T*>(QString::fromLatin1(name));
-  if (!c) qWarning("no child %s", name);
-  return c;
-}
-
-void clickButton(QWidget* dialog, QDialogButtonBox::StandardButton which) {
-  dialog->findChild<QDialogButtonBox*>()->button(which)->click();
-}
+using Env = ShellEnv;
 
 int sliderValue(QWidget* w, const char* name) { return child<QSlider>(w, name)->value(); }
 int spinValue(QWidget* w, const char* name) { return child<QSpinBox>(w, name)->value(); }

@@ -11,21 +11,18 @@
 #include "app/qt_port.h"
 #include "app/workspace.h"
 #include "modal_answerer.h"
+#include "ui_test_util.h"
 #include "paint/palette_forms.h"
 #include "paint/picture_forms.h"
 
 using namespace q24;
-using q24::testing::ModalAnswerer;
+using namespace q24::testing;
 
 namespace {
 
-struct Env {
-  QtPort port;
-  Workspace ws{port};
-  ModalAnswerer answerer;
+struct Env : ShellEnv {
   QTemporaryDir tiles, textures, user;
   Env() {
-    port.attach(&ws, nullptr);
     ws.directories.Tiles = tiles.path();
     ws.directories.Textures = textures.path();
     ws.directories.ImageUser = user.path();
@@ -37,13 +34,6 @@ void writeJpeg(const QString& path, int width, int height) {
   QImage picture(width, height, QImage::Format_RGB888);
   picture.fill(QColor(90, 120, 150));
   QVERIFY(picture.save(path, "JPG"));
-}
-
-template <typename T>
-T* child(QWidget* w, const char* name) {
-  T* c = w->findChild<T*>(QString::fromLatin1(name));
-  if (!c) qWarning("no child %s", name);
-  return c;
 }
 
 QString text(QWidget* w, const char* label) { return child<QLabel>(w, label)->text(); }

@@ -14,30 +14,17 @@
 #include "app/commands.h"
 #include "app/fake_port.h"
 #include "app/workspace.h"
+#include "ui_test_util.h"
 #include "document/paint_view.h"
 
 using namespace q24;
+using namespace q24::testing;
 using Button = Workspace::MouseButton;
 using Keys = Workspace::KeyState;
 using Outline = Workspace::PreviewOutline;
 
 namespace {
 
-QColor patternColor(int x, int y) {
-  return QColor((x * 37 + 5) & 255, (y * 53 + 9) & 255, (x * 11 + y * 7) & 255);
-}
-
-void paintPattern(ImageDocument& d) {
-  for (int y = 0; y < d.Height; ++y) {
-    uint8_t* px = d.ImageBitmap.pictureRow(y);
-    for (int x = 0; x < d.Width; ++x, px += 3) {
-      const QColor c = patternColor(x, y);
-      px[0] = static_cast<uint8_t>(c.blue());
-      px[1] = static_cast<uint8_t>(c.green());
-      px[2] = static_cast<uint8_t>(c.red());
-    }
-  }
-}
 
 // A view that records what it tells the workspace, and can stand in an
 // outline for the workspace's own. It follows its document as the notebook's

@@ -16,31 +16,17 @@
 #include "app/commands.h"
 #include "app/fake_port.h"
 #include "app/workspace.h"
+#include "ui_test_util.h"
 #include "document/paint_book.h"
 #include "document/paint_form.h"
 #include "document/paint_view.h"
 #include "document/ruler.h"
 
 using namespace q24;
+using namespace q24::testing;
 
 namespace {
 
-// The test picture: neighbouring pixels never share a colour.
-QColor patternColor(int x, int y) {
-  return QColor((x * 37 + 5) & 255, (y * 53 + 9) & 255, (x * 11 + y * 7) & 255);
-}
-
-void paintPattern(ImageDocument& d) {
-  for (int y = 0; y < d.Height; ++y) {
-    uint8_t* px = d.ImageBitmap.pictureRow(y);
-    for (int x = 0; x < d.Width; ++x, px += 3) {
-      const QColor c = patternColor(x, y);
-      px[0] = static_cast<uint8_t>(c.blue());
-      px[1] = static_cast<uint8_t>(c.green());
-      px[2] = static_cast<uint8_t>(c.red());
-    }
-  }
-}
 
 // Records what each paint event of a widget was asked to paint.
 class PaintSpy : public QObject {

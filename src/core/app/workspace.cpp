@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "app/commands.h"
+#include "document/document_planes.h"
 #include "files/paths.h"
 #include "files/codecs.h"
 #include "files/settings_store.h"
@@ -22,34 +23,6 @@ namespace q24 {
 
 namespace {
 
-// Builds the planes, headers and drawing contexts of a document around an
-// already filled picture plane; false when memory runs out.
-bool buildPlanes(ImageDocument& d, Plane24&& picture) {
-  try {
-    d.ImageBitmap = std::move(picture);
-    d.BackupBitmap = d.ImageBitmap.clone();
-    d.MaskBitmap = Plane8(d.ImageBitmap.width(), d.ImageBitmap.height());
-    d.WorkMaskBitmap = Plane8(d.ImageBitmap.width(), d.ImageBitmap.height());
-  } catch (const std::bad_alloc&) {
-    d.ImageBitmap = {};
-    d.BackupBitmap = {};
-    d.MaskBitmap = {};
-    return false;
-  }
-  d.ContourBitmap.reset();
-  d.Contour.reset();
-  d.Width = d.ImageBitmap.width();
-  d.Height = d.ImageBitmap.height();
-  d.Image = ipl::header(d.ImageBitmap);
-  d.Backup = ipl::header(d.BackupBitmap);
-  d.Mask = ipl::header(d.MaskBitmap);
-  d.WorkMask = ipl::header(d.WorkMaskBitmap);
-  d.dc[ImageDocument::ImageDc] = mgl::Context(d.ImageBitmap);
-  d.dc[ImageDocument::BackupDc] = mgl::Context(d.BackupBitmap);
-  d.dc[ImageDocument::MaskDc] = mgl::Context(d.MaskBitmap);
-  d.dc[ImageDocument::WorkMaskDc] = mgl::Context(d.WorkMaskBitmap);
-  return true;
-}
 
 // A blank picture of the given size and colour; empty on failure.
 Plane24 blankPicture(int width, int height, const ColorRecord& color) {
@@ -326,7 +299,7 @@ int Workspace::FillDocument(FillKind kind, const QString& name) {
       break;
   }
   abandonStrokeOn(current_);
-  if (!buildPlanes(*d, std::move(picture))) return -2;
+  if (!buildDocumentPlanes(*d, std::move(picture))) return -2;
   clearPlanesAfterFill(*d);
   return 0;
 }
@@ -393,7 +366,7 @@ bool Workspace::ResizeDocument(int width, int height) {
   }
   d->zoom = 100.0;
   abandonStrokeOn(current_);
-  if (!buildPlanes(*d, std::move(picture))) return false;
+  if (!buildDocumentPlanes(*d, std::move(picture))) return false;
   StoreDocument(current_);
   setStatus(2, QStringLiteral("%1 * %2").arg(width).arg(height));
   return true;

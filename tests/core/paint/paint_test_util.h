@@ -2,10 +2,12 @@
 // Documents, hosts and plane readers the painting tests share.
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "base/color_record.h"
 #include "document/document.h"
+#include "document/document_planes.h"
 #include "paint/rasterizer.h"
 #include "paint/stroke_engine.h"
 
@@ -16,21 +18,9 @@ namespace q24::testing {
 inline void makeDocument(ImageDocument& d, int width, int height, uint8_t b = 255, uint8_t g = 255,
                          uint8_t r = 255) {
   d = ImageDocument{};
-  d.ImageBitmap = Plane24(width, height);
-  fillColor(d.ImageBitmap, b, g, r);
-  d.BackupBitmap = d.ImageBitmap.clone();
-  d.MaskBitmap = Plane8(width, height);
-  d.WorkMaskBitmap = Plane8(width, height);
-  d.Width = width;
-  d.Height = height;
-  d.Image = ipl::header(d.ImageBitmap);
-  d.Backup = ipl::header(d.BackupBitmap);
-  d.Mask = ipl::header(d.MaskBitmap);
-  d.WorkMask = ipl::header(d.WorkMaskBitmap);
-  d.dc[ImageDocument::ImageDc] = mgl::Context(d.ImageBitmap);
-  d.dc[ImageDocument::BackupDc] = mgl::Context(d.BackupBitmap);
-  d.dc[ImageDocument::MaskDc] = mgl::Context(d.MaskBitmap);
-  d.dc[ImageDocument::WorkMaskDc] = mgl::Context(d.WorkMaskBitmap);
+  Plane24 picture(width, height);
+  fillColor(picture, b, g, r);
+  buildDocumentPlanes(d, std::move(picture));
   d.IsFree = false;
   d.setChangedEmpty();
 }

@@ -1,0 +1,10 @@
+#pragma once
+#include "document/document.h"
+
+namespace q24 {
+
+// Builds the planes, headers and drawing contexts of a document around an
+// already filled picture plane; false when memory runs out.
+bool buildDocumentPlanes(ImageDocument& d, Plane24&& picture);
+
+}  // namespace q24
