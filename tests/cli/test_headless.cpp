@@ -14,24 +14,14 @@
 #include "app/workspace.h"
 #include "files/settings_store.h"
 #include "headless.h"
+#include "headless_fixture.h"
 #include "paint/settings_dialogs.h"
 
 namespace q24::cli {
 namespace {
 
-class HeadlessTest : public ::testing::Test {
+class HeadlessTest : public HeadlessFixture {
  protected:
-  // Runs a script of several lines; the exit status.
-  int run(const std::string& script) {
-    std::istringstream in(script);
-    return driver.run(in);
-  }
-  // Standard output since the last call.
-  std::string output() {
-    std::string s = out.str();
-    out.str({});
-    return s;
-  }
   // The value of one key of `state`.
   std::string stateOf(const std::string& key) {
     output();
@@ -44,11 +34,6 @@ class HeadlessTest : public ::testing::Test {
     return {};
   }
   int documents() { return std::stoi(stateOf("documents")); }
-
-  Workspace& ws() { return driver.workspace(); }
-
-  std::ostringstream out, err;
-  HeadlessDriver driver{out, err};
 };
 
 // A 5 x 4 picture whose every pixel differs: (x * 50, y * 60, 7 + x + y).

@@ -15,32 +15,12 @@
 #include "app/workspace.h"
 #include "base/fixed.h"
 #include "headless.h"
+#include "headless_fixture.h"
 
 namespace q24::cli {
 namespace {
 
-class HeadlessDialogsTest : public ::testing::Test {
- protected:
-  int run(const std::string& script) {
-    std::istringstream in(script);
-    return driver.run(in);
-  }
-  std::string output() {
-    std::string s = out.str();
-    out.str({});
-    return s;
-  }
-  // The reason the last failing line printed.
-  std::string error() {
-    std::string s = err.str();
-    err.str({});
-    return s;
-  }
-  Workspace& ws() { return driver.workspace(); }
-
-  std::ostringstream out, err;
-  HeadlessDriver driver{out, err};
-};
+using HeadlessDialogsTest = HeadlessFixture;
 
 TEST_F(HeadlessDialogsTest, SetBrushControlsAppliesTheDialog) {
   struct Case {
