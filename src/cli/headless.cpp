@@ -128,6 +128,9 @@ const std::vector<HeadlessDriver::Verb>& HeadlessDriver::verbs() {
        "queue the answer to the next message box; ok and cancel also answer the next dialog", 1, 1,
        &HeadlessDriver::answer},
       {"action", "INDEX", "select that row of the action list", 1, 1, &HeadlessDriver::action},
+      {"click", "CONTROL",
+       "press a button of the current action's panel by its control name, as a click would", 1, 1,
+       &HeadlessDriver::click},
       {"popup", "MENU INDEX",
        "check item INDEX (from 0) of a popup menu: PMenu11 ... PMenu17, WarpFields_pop, "
        "WarpMesh_pop",
@@ -288,10 +291,24 @@ HeadlessDriver::Outcome HeadlessDriver::answer(const Words& args) {
 
 HeadlessDriver::Outcome HeadlessDriver::action(const Words& args) {
   int index = 0;
-  const int rows = static_cast<int>(actionListItems().size());
+  const int rows = ActionCount;
   if (Outcome o = intArgument("action", "row", args[0], 0, rows - 1, index)) return o;
   ws_->selectAction(index);
   return std::nullopt;
+}
+
+HeadlessDriver::Outcome HeadlessDriver::click(const Words& args) {
+  const ActionEntry* entry = actionEntry(ws_->lastAction());
+  ActionModule* module = ws_->currentModule();
+  if (!entry || !module) return "click: the current action has no panel";
+  for (const ParamDecl& p : module->parameters().decls()) {
+    if (p.kind != ParamKind::Button || args[0] != p.control) continue;
+    if (!module->controlShown(p) || !module->controlEnabled(p))
+      return "click: " + args[0] + " is not offered now";
+    ws_->clickActionButton(*module, p);
+    return std::nullopt;
+  }
+  return "click: " + std::string(entry->panelClass) + " has no button " + quote(args[0]);
 }
 
 HeadlessDriver::Outcome HeadlessDriver::popup(const Words& args) {
@@ -326,7 +343,7 @@ HeadlessDriver::Outcome HeadlessDriver::doc(const Words& args) {
 HeadlessDriver::Outcome HeadlessDriver::set(const Words& args) {
   const QString name = QString::fromStdString(args[0]);
   for (const Parameter& p : parameters(*ws_))
-    if (p.name == name) return p.set(Words(args.begin() + 1, args.end()));
+    if (p.name == name || (!p.alias.isEmpty() && p.alias == name)) return p.set(Words(args.begin() + 1, args.end()));
   return "set: unknown parameter " + quote(args[0]) + " (params lists them)";
 }
 

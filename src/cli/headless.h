@@ -49,6 +49,7 @@ class HeadlessDriver {
   Outcome command(const Words& args);
   Outcome answer(const Words& args);
   Outcome action(const Words& args);
+  Outcome click(const Words& args);
   Outcome popup(const Words& args);
   Outcome set(const Words& args);
   Outcome brush(const Words& args);

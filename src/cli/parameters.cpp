@@ -3,6 +3,7 @@
 #include <QLocale>
 
 #include <cmath>
+#include <cstring>
 
 #include "app/workspace.h"
 #include "files/settings_store.h"
@@ -49,7 +50,7 @@ Parameter colorParameter(Workspace& ws, const char* name, bool fore) {
       ws.setBackground(c);
     return std::nullopt;
   };
-  return {QString::fromLatin1(name), value, QStringLiteral("0..255 each"), set};
+  return {QString::fromLatin1(name), {}, value, QStringLiteral("0..255 each"), set};
 }
 
 Parameter storeParameter(Workspace& ws, const SettingsStore::Entry& e) {
@@ -238,7 +239,7 @@ Parameter paletteEntryParameter(Workspace& ws, int k) {
     ws.setPaletteEntry(k, c.value, false);
     return std::nullopt;
   };
-  return {QString::fromStdString(name), value, QStringLiteral("0..255 each"), set};
+  return {QString::fromStdString(name), {}, value, QStringLiteral("0..255 each"), set};
 }
 
 std::vector<Parameter> paletteParameters(Workspace& ws) {
@@ -249,7 +250,7 @@ std::vector<Parameter> paletteParameters(Workspace& ws) {
   // file and confirms it, as a click on the row and "OK" do; -1 forgets it,
   // so the next opening of the palette window resets the palette.
   list.push_back(
-      {QStringLiteral("palette.file"), [&ws] { return QString::number(ws.PaletteFileIndex); },
+      {QStringLiteral("palette.file"), {}, [&ws] { return QString::number(ws.PaletteFileIndex); },
        QStringLiteral("-1..rows of the palette files"),
        [&ws, qpl](const std::vector<std::string>& words) -> Outcome {
          const QStringList& files = ws.userFiles().of(*qpl);
@@ -262,7 +263,7 @@ std::vector<Parameter> paletteParameters(Workspace& ws) {
          ws.PaletteFileIndex = *row;
          return std::nullopt;
        }});
-  list.push_back({QStringLiteral("gradient.fall"),
+  list.push_back({QStringLiteral("gradient.fall"), {},
                   [&ws] {
                     return ws.paletteFall == GradientPalette::Fall::Linear ? QStringLiteral("linear")
                                                                            : QStringLiteral("quadratic");
@@ -296,24 +297,46 @@ Parameter pictureChoiceParameter(PictureWindowModel& window, const char* name) {
       window.select(*index);
     return std::nullopt;
   };
-  return {QString::fromLatin1(name), [&window] { return QString::number(window.selected()); },
+  return {QString::fromLatin1(name), {}, [&window] { return QString::number(window.selected()); },
           QStringLiteral("-1..thumbnails - 1"), set};
 }
 
-// An action parameter: written at once, as its control does.
-Parameter intParameter(const char* name, int& field, int min, int max) {
-  auto value = [&field] { return QString::number(field); };
-  auto set = [&field, name, min, max](const std::vector<std::string>& words) -> Outcome {
-    if (words.size() != 1) return std::string(name) + " takes one value";
-    const std::optional<int> v = parseInt(words[0]);
-    if (!v) return std::string(name) + ": " + quote(words[0]) + " is not a whole number";
-    if (*v < min || *v > max)
-      return std::string(name) + ": " + words[0] + " is not in " + std::to_string(min) + ".." +
-             std::to_string(max);
-    field = *v;
+// An action parameter, set as its control would be: stored, then what the
+// control's change runs. Buttons are pressed with `click`, not set.
+Parameter actionParameter(Workspace& ws, int index, const ParamDecl& p) {
+  const std::string name = p.name;
+  const QString range = p.kind == ParamKind::Colour ? QStringLiteral("0..255 each")
+                        : p.integral()              ? QStringLiteral("%1..%2").arg(p.min).arg(p.max)
+                                                    : QStringLiteral("%1..%2 (real)").arg(p.min).arg(p.max);
+  auto value = [&ws, index, &p]() -> QString {
+    const double v = ws.actionModule(index)->parameters().value(p);
+    if (p.kind == ParamKind::Colour) return rgbText(ColorRecord::fromColorRef(static_cast<uint32_t>(v)));
+    return QString::number(v);
+  };
+  auto set = [&ws, index, &p, name, range](const std::vector<std::string>& words) -> Outcome {
+    double v = 0;
+    if (p.kind == ParamKind::Colour) {
+      ColorRecord c;
+      if (Outcome o = parseRgb(p.name, words, c)) return o;
+      v = c.value;
+    } else {
+      if (words.size() != 1) return name + " takes one value";
+      if (p.integral()) {
+        const std::optional<int> n = parseInt(words[0]);
+        if (!n) return name + ": " + quote(words[0]) + " is not a whole number";
+        v = *n;
+      } else {
+        bool ok = false;
+        v = QLocale::c().toDouble(QString::fromStdString(words[0]), &ok);
+        if (!ok || !std::isfinite(v)) return name + ": " + quote(words[0]) + " is not a number";
+      }
+      if (v < p.min || v > p.max) return name + ": " + words[0] + " is not in " + range.toStdString();
+    }
+    ws.setActionParameter(*ws.actionModule(index), p, v);
     return std::nullopt;
   };
-  return {QString::fromLatin1(name), value, QStringLiteral("%1..%2").arg(min).arg(max), set};
+  const bool aliased = std::strcmp(p.name, p.control) != 0;
+  return {QString::fromLatin1(p.name), aliased ? QString::fromLatin1(p.control) : QString(), value, range, set};
 }
 
 }  // namespace
@@ -321,8 +344,10 @@ Parameter intParameter(const char* name, int& field, int min, int max) {
 std::vector<Parameter> parameters(Workspace& ws) {
   std::vector<Parameter> list = {colorParameter(ws, "foreground", true),
                                  colorParameter(ws, "background", false)};
-  for (const ActionParameter<DrawSettings>& p : DrawParameters)
-    list.push_back(intParameter(p.name, ws.draw.*p.field, p.min, p.max));
+  for (int index = 0; index < ActionCount; ++index)
+    if (ActionModule* m = ws.actionModule(index))
+      for (const ParamDecl& p : m->parameters().decls())
+        if (p.hasValue()) list.push_back(actionParameter(ws, index, p));
   for (const SettingsStore::Entry& e : SettingsStore::table(ws))
     list.push_back(storeParameter(ws, e));
   for (const BrushControl& c : brushControls()) list.push_back(brushParameter(ws, c));

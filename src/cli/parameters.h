@@ -18,6 +18,9 @@ namespace q24::cli {
 
 struct Parameter {
   QString name;
+  // The name of the control that edits it, where that differs; `set` takes
+  // either.
+  QString alias;
   // What `params` shows: the value in the form `set` takes it, and the range.
   std::function<QString()> value;
   QString range;

@@ -11,6 +11,7 @@
 #include <functional>
 #include <sstream>
 
+#include "actions/draw.h"
 #include "app/workspace.h"
 #include "files/settings_store.h"
 #include "headless.h"

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "actions/draw.h"
 #include "app/workspace.h"
 #include "files/settings_store.h"
 #include "headless.h"
@@ -62,7 +63,7 @@ TEST(HeadlessDraw, DrawParametersTakeTheirRanges) {
   HeadlessDriver driver(out, err);
   std::istringstream ok("set Draw_LB1 -1\nset Draw_LB2 9\nset Draw_RG1 1\nset Draw_ed1 -3\nset Draw_chk1 1\n");
   ASSERT_EQ(driver.run(ok), ExitOk) << err.str();
-  const DrawSettings& d = driver.workspace().draw;
+  const DrawSettings& d = driver.workspace().findAction<DrawAction>()->settings;
   EXPECT_EQ(d.blendMode, -1);
   EXPECT_EQ(d.scheme, 9);
   EXPECT_TRUE(d.complement);
@@ -73,6 +74,25 @@ TEST(HeadlessDraw, DrawParametersTakeTheirRanges) {
     EXPECT_EQ(driver.run(in), ExitFailedLine) << bad;
   }
   EXPECT_EQ(d.scheme, 9);
+}
+
+// params lists the declared controls with their values and ranges; click
+// presses only buttons of the current action's panel.
+TEST(HeadlessDraw, ParamsAndClickReadTheDeclaration) {
+  QFile::remove(SettingsStore::filePath());
+  std::ostringstream out, err;
+  HeadlessDriver driver(out, err);
+  std::istringstream listing("set Draw_LB2 4\nparams Draw_\n");
+  ASSERT_EQ(driver.run(listing), ExitOk) << err.str();
+  EXPECT_NE(out.str().find("Draw_LB1 0 (-1..20)"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("Draw_LB2 4 (0..9)"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("Draw_ed1 0 (-7..7)"), std::string::npos) << out.str();
+  std::istringstream click("click Draw_LB1\n");
+  EXPECT_EQ(driver.run(click), ExitFailedLine);
+  EXPECT_NE(err.str().find("TMenuDraw has no button \"Draw_LB1\""), std::string::npos) << err.str();
+  std::istringstream unbuilt("action 4\nclick Anything\n");
+  EXPECT_EQ(driver.run(unbuilt), ExitFailedLine);
+  EXPECT_NE(err.str().find("the current action has no panel"), std::string::npos) << err.str();
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "actions/draw.h"
+
 namespace q24 {
 
 namespace {
@@ -9,22 +11,22 @@ namespace {
 using P = ActionPopup;
 
 constexpr std::array<ActionEntry, ActionCount> Actions{{
-    {"1.   Draw", 8, "TMenuDraw", "Drawing ...", true, P::SelectionAware, true},
-    {"2.   Adjust colors", 0, "TMenuAdjust", "Adjust RGB colors ...", true, P::SelectionAware, false},
-    {"3.   Color manipulation", 1, "TMenuColors", "Color manipulation ...", true, P::SelectionAware, false},
-    {"4.   Masquerade", 2, "TMenuControl", "Image Control actions ...", false, P::MasqueradeMarker, false},
-    {"5.   Warp image", 3, "TMenuWarp", "Image warping ...", false, P::None, false},
-    {"6.   Pixels shifting", 4, "TMenuShift", "Shift combining ...", true, P::SelectionAware, true},
-    {"7.   Simple 3x3 filters", 5, "TMenuFilterA", "Apply 3x3 filters ...", true, P::SelectionAware, false},
-    {"8.   Retouch", 7, "TMenuRtch", "Retouch tools ...", false, P::PMenu11, false},
-    {"9.   Fast IPL filters", 21, "TMenuFilterB", "IPL Filters ...", true, P::SelectionAware, false},
-    {"10. Convolution 7x7", 22, "TMenuConv", "Convolve 7x7 ...", true, P::SelectionAware, false},
-    {"11. Color twisting", 23, "TMenuTwist", "Color Twist ...", true, P::SelectionAware, false},
-    {"12. Histogram", 24, "TMenuHisto", "Histogram & stretching...", true, P::SelectionAware, false},
-    {"13. Noise", 25, "TMenuNoise", "Noise ...", true, P::SelectionAware, false},
-    {"14. Ornaments", 26, "TMenuOrna", "Ornaments ...", false, P::PMenu14, false},
-    {"15. Cell painting", 27, "TMenuAPaint", "Cell painting ...", false, P::PMenu14, false},
-    {"16. Vectorial objects", 28, "TMenuVect", "Vectorial objects ...", false, P::None, false},
+    {"1.   Draw", 8, "TMenuDraw", "Drawing ...", true, P::SelectionAware, true, &makeDrawAction},
+    {"2.   Adjust colors", 0, "TMenuAdjust", "Adjust RGB colors ...", true, P::SelectionAware, false, nullptr},
+    {"3.   Color manipulation", 1, "TMenuColors", "Color manipulation ...", true, P::SelectionAware, false, nullptr},
+    {"4.   Masquerade", 2, "TMenuControl", "Image Control actions ...", false, P::MasqueradeMarker, false, nullptr},
+    {"5.   Warp image", 3, "TMenuWarp", "Image warping ...", false, P::None, false, nullptr},
+    {"6.   Pixels shifting", 4, "TMenuShift", "Shift combining ...", true, P::SelectionAware, true, nullptr},
+    {"7.   Simple 3x3 filters", 5, "TMenuFilterA", "Apply 3x3 filters ...", true, P::SelectionAware, false, nullptr},
+    {"8.   Retouch", 7, "TMenuRtch", "Retouch tools ...", false, P::PMenu11, false, nullptr},
+    {"9.   Fast IPL filters", 21, "TMenuFilterB", "IPL Filters ...", true, P::SelectionAware, false, nullptr},
+    {"10. Convolution 7x7", 22, "TMenuConv", "Convolve 7x7 ...", true, P::SelectionAware, false, nullptr},
+    {"11. Color twisting", 23, "TMenuTwist", "Color Twist ...", true, P::SelectionAware, false, nullptr},
+    {"12. Histogram", 24, "TMenuHisto", "Histogram & stretching...", true, P::SelectionAware, false, nullptr},
+    {"13. Noise", 25, "TMenuNoise", "Noise ...", true, P::SelectionAware, false, nullptr},
+    {"14. Ornaments", 26, "TMenuOrna", "Ornaments ...", false, P::PMenu14, false, nullptr},
+    {"15. Cell painting", 27, "TMenuAPaint", "Cell painting ...", false, P::PMenu14, false, nullptr},
+    {"16. Vectorial objects", 28, "TMenuVect", "Vectorial objects ...", false, P::None, false, nullptr},
 }};
 
 }  // namespace

@@ -1,10 +1,14 @@
 #pragma once
 // The sixteen actions of the action list, as data: the code the apply
 // commands and the view's mouse dispatch by, the panel, the status text,
-// whether the action can be applied to an area, and the view's popup.
+// whether the action can be applied to an area, the view's popup, and the
+// module that does the work. The table is the one registration list: a
+// built action is a row with a factory.
 
 #include <cstddef>
 #include <span>
+
+#include "actions/action_module.h"
 
 namespace q24 {
 
@@ -25,6 +29,7 @@ struct ActionEntry {
   bool areaApply;      // ApplyAllowed
   ActionPopup popup;
   bool diadic;  // the diadic entries of the Images menu are offered
+  ActionFactory make;  // null while the action is not built
 };
 
 inline constexpr int ActionCount = 16;
@@ -33,20 +38,5 @@ inline constexpr int DrawActionKind = 8;
 std::span<const ActionEntry> actionTable();
 // nullptr outside 0..15.
 const ActionEntry* actionEntry(int index);
-
-// An action parameter: the control that edits it, its range and default.
-// The start-up reset, the headless `set` and the panel read these tables.
-template <typename Settings>
-struct ActionParameter {
-  const char* name;
-  int min, max, defaultValue;
-  int Settings::*field;
-};
-
-// Every parameter of a table at its default.
-template <typename Settings, size_t N>
-void resetParameters(Settings& s, const ActionParameter<Settings> (&table)[N]) {
-  for (const auto& p : table) s.*p.field = p.defaultValue;
-}
 
 }  // namespace q24

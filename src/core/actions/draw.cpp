@@ -1,15 +1,30 @@
 #include "actions/draw.h"
 
+#include <algorithm>
+
+#include "app/workspace.h"
 #include "paint/blend.h"
+#include "paint/blend_modes.h"
 
 namespace q24 {
 
-namespace {
-
-constexpr const char* SchemeNames[DrawSchemeCount] = {
-    "Foreground",   "Background",      "Mixed",         "SolidMix",      "Palette",
-    "SolidPalette", "Texture Aligned", "Texture Fixed", "Image Aligned", "Image Fixed",
+const ParamDecl DrawParameters[5] = {
+    {.name = "Draw_LB1", .control = "Draw_LB1", .kind = ParamKind::List, .caption = "Blend mode",
+     .min = -1, .max = DrawBlendModeCount - 1, .field = Q24_FIELD(DrawSettings, blendMode),
+     .items = blendModeNames().first(DrawBlendModeCount), .stretch = 3},
+    {.name = "Draw_LB2", .control = "Draw_LB2", .kind = ParamKind::List, .caption = "Color scheme",
+     .max = DrawSchemeCount - 1, .field = Q24_FIELD(DrawSettings, scheme), .items = DrawSchemeNames,
+     .stretch = 2},
+    {.name = "Draw_RG1", .control = "Draw_RG1", .kind = ParamKind::Radio, .caption = "Edit style",
+     .max = 1, .field = Q24_FIELD(DrawSettings, complement), .items = DrawEditStyles,
+     .itemControls = DrawEditStyleControls},
+    {.name = "Draw_ed1", .control = "Draw_ed1", .kind = ParamKind::Spin, .caption = "Bit shifting",
+     .min = -DrawBitShiftLimit, .max = DrawBitShiftLimit, .field = Q24_FIELD(DrawSettings, bitShift)},
+    {.name = "Draw_chk1", .control = "Draw_chk1", .kind = ParamKind::Check, .caption = "Wrap FH",
+     .max = 1, .field = Q24_FIELD(DrawSettings, wrap)},
 };
+
+namespace {
 
 int wrapped(int v, int n) {
   const int r = v % n;
@@ -122,7 +137,7 @@ class NothingStep final : public PixelStep {
 }  // namespace
 
 const char* drawSchemeName(int scheme) {
-  return scheme >= 0 && scheme < DrawSchemeCount ? SchemeNames[scheme] : "";
+  return scheme >= 0 && scheme < DrawSchemeCount ? DrawSchemeNames[scheme] : "";
 }
 
 const uint8_t* CloneSource::pixelFor(int row, int column, int height) const {
@@ -185,6 +200,139 @@ bool DrawOnWholeImage(ImageDocument& d, DrawBinding& b, const ColorRecord& actio
   if (progress) progress(100, 100);
   MixTransparency(d, effects.transparency);
   return !stopped;
+}
+
+// --- the module ----------------------------------------------------------------------
+
+std::unique_ptr<ActionModule> makeDrawAction(Workspace& ws) { return std::make_unique<DrawAction>(ws); }
+
+void DrawAction::reset() {
+  parameters().reset();
+  clone_.unset();
+  removeCloneMarker();
+}
+
+int DrawAction::clampedScheme() const { return std::clamp(settings.scheme, 0, DrawSchemeCount - 1); }
+
+bool DrawAction::prepare(ImageDocument& d, int x, int y) {
+  PaintEngine& e = ws_.paintEngine();
+  const int scheme = clampedScheme();
+  if (scheme == SchemeBackground) e.actionColour = ws_.background;
+  e.WrapFreeHand = settings.wrap != 0;
+  const DrawBinding b = binding(x, y);
+  const bool solid = isSolidBrush(ws_.brush);
+  d.MixedOutline = drawMixedOutline(scheme, solid);
+  e.setPixelStep(makeDrawStep(b, solid));
+  e.setGradientPixelStep(d.MixedOutline ? makeDrawStep(b, solid, true) : nullptr);
+  return true;
+}
+
+DrawBinding DrawAction::binding(int pressX, int pressY) {
+  DrawBinding b;
+  b.scheme = clampedScheme();
+  BlendModeParams mode;
+  mode.index = settings.blendMode;
+  mode.complement = settings.complement != 0;
+  mode.bitShift = settings.bitShift;
+  const CapturedEffects& effects = ws_.paintEngine().effects;
+  mode.limits = effects.limits;
+  mode.divisor = effects.divisor;
+  const ColorRecord& background = ws_.background;
+  mode.background = {background.blue(), background.green(), background.red()};
+  mode.random = &ws_.random;
+  b.mode = BlendMode(mode);
+  b.restriction = RestrictionTest(ws_.restrictions, ws_.foreground, background, &ws_.random);
+  b.background = background;
+  b.palette = &ws_.palette.entries;
+  b.texture = ws_.TextureImage.empty() ? nullptr : &ws_.TextureImage;
+  b.pressX = pressX;
+  b.pressY = pressY;
+  b.clone = clone_;
+  return b;
+}
+
+void DrawAction::applyOnImage() {
+  ImageDocument* d = ws_.CurrentDocument();
+  if (!d || !d->hasImage()) return;
+  PaintEngine& engine = ws_.paintEngine();
+  engine.StartNewStroke = true;
+  ws_.prepareAction(*d, 0, 0);
+  ws_.PushUndo();
+  DrawBinding b = binding(0, 0);
+  const ColorRecord colour = clampedScheme() == SchemeBackground ? ws_.background : ws_.foreground;
+  DrawOnWholeImage(*d, b, colour, engine.effects, ws_.random,
+                   [this](int row, int rows) { return ws_.ReportProgress(row, rows); });
+  ws_.CommitImage();
+  ws_.RefreshView();
+}
+
+// --- the clone source and its marker ----------------------------------------------------
+
+bool DrawAction::modifierPress(int slot, KeyState, int x, int y) {
+  removeCloneMarker();
+  clone_.x = clone_.anchorX = x;
+  clone_.y = clone_.anchorY = y;
+  clone_.slot = slot;
+  clone_.image = &ws_.document(slot).BackupBitmap;
+  clone_.used = false;
+  return true;
+}
+
+bool DrawAction::mouseDown(ImageDocument&, KeyState, int x, int y) {
+  if (settings.scheme == SchemeImageAligned || settings.scheme == SchemeImageFixed) cloneMarkerPress(x, y);
+  return false;
+}
+
+bool DrawAction::mouseMove(ImageDocument& d, KeyState, int x, int y) {
+  PaintEngine& engine = ws_.paintEngine();
+  if (d.DragMode == 22 && engine.active() && engine.document() == &d) moveCloneMarker(x, y);
+  return false;
+}
+
+bool DrawAction::mouseUp(ImageDocument&, KeyState, int, int) {
+  removeCloneMarker();
+  return false;
+}
+
+void DrawAction::pictureGone(int slot) {
+  if (ws_.viewMarker().slot == slot) removeCloneMarker();
+  if (clone_.slot == slot) clone_.unset();
+}
+
+void DrawAction::cloneMarkerPress(int x, int y) {
+  if (!clone_.isSet()) {
+    ws_.ShowMessageBox(13);
+    return;
+  }
+  if (settings.scheme == SchemeImageAligned && clone_.used) {
+    clone_.x += x - clone_.anchorX;
+    clone_.y += y - clone_.anchorY;
+  }
+  clone_.anchorX = x;
+  clone_.anchorY = y;
+  const int w = clone_.image->width(), h = clone_.image->height();
+  if (clone_.x < 0) clone_.x += w;
+  if (clone_.y < 0) clone_.y += h;
+  // Wrapped once; a source still outside the picture is brought into it.
+  clone_.x = wrapped(clone_.x, w);
+  clone_.y = wrapped(clone_.y, h);
+  clone_.used = true;
+  const int size = std::max(ws_.brush.Size, 1);
+  ws_.setViewMarker({clone_.slot, clone_.x - size / 2, clone_.y - size / 2, size});
+}
+
+void DrawAction::moveCloneMarker(int x, int y) {
+  ViewMarker m = ws_.viewMarker();
+  if (m.slot < 0 || !clone_.isSet()) return;
+  const int w = clone_.image->width(), h = clone_.image->height();
+  const auto once = [](int v, int n) { return v < 0 ? v + n : v > n ? v - n : v; };
+  m.x = once(clone_.x + x - clone_.anchorX - m.size / 2, w);
+  m.y = once(clone_.y + y - clone_.anchorY - m.size / 2, h);
+  ws_.setViewMarker(m);
+}
+
+void DrawAction::removeCloneMarker() {
+  if (ws_.viewMarker().slot >= 0) ws_.setViewMarker({});
 }
 
 }  // namespace q24

@@ -7,7 +7,8 @@
 #include <array>
 #include <memory>
 
-#include "actions/action_table.h"
+#include "actions/action_module.h"
+#include "actions/parameters.h"
 #include "actions/pixel_contract.h"
 #include "base/color_record.h"
 #include "base/plane.h"
@@ -21,24 +22,25 @@ namespace q24 {
 
 // What the panel sets (TMenuDraw), read at every prepareAction.
 struct DrawSettings {
-  int blendMode = 0;   // Draw_LB1: "Normal" .. "Intensity"; -1 or beyond: the source copy
-  int scheme = 0;      // Draw_LB2
-  int complement = 0;  // Draw_RG1 "Edit style": 0 "Normal", 1 "Complement"
-  int bitShift = 0;    // Draw_ed1 "Bit shifting"
-  int wrap = 0;        // Draw_chk1 "Wrap FH"
+  int blendMode = 0;   // "Normal" .. "Intensity"; -1 or beyond: the source copy
+  int scheme = 0;      // the colour scheme
+  int complement = 0;  // "Edit style": 0 "Normal", 1 "Complement"
+  int bitShift = 0;    // "Bit shifting"
+  int wrap = 0;        // "Wrap FH"
 };
 
 inline constexpr int DrawBlendModeCount = 21;  // the list shows "Normal" .. "Intensity"
 inline constexpr int DrawBitShiftLimit = 7;
 inline constexpr int DrawSchemeCount = 10;
 
-inline constexpr ActionParameter<DrawSettings> DrawParameters[] = {
-    {"Draw_LB1", -1, DrawBlendModeCount - 1, 0, &DrawSettings::blendMode},
-    {"Draw_LB2", 0, DrawSchemeCount - 1, 0, &DrawSettings::scheme},
-    {"Draw_RG1", 0, 1, 0, &DrawSettings::complement},
-    {"Draw_ed1", -DrawBitShiftLimit, DrawBitShiftLimit, 0, &DrawSettings::bitShift},
-    {"Draw_chk1", 0, 1, 0, &DrawSettings::wrap},
+inline constexpr const char* DrawSchemeNames[DrawSchemeCount] = {
+    "Foreground",   "Background",      "Mixed",         "SolidMix",      "Palette",
+    "SolidPalette", "Texture Aligned", "Texture Fixed", "Image Aligned", "Image Fixed",
 };
+inline constexpr const char* DrawEditStyles[] = {"Normal", "Complement"};
+inline constexpr const char* DrawEditStyleControls[] = {"Draw_rb1", "Draw_rb2"};
+
+extern const ParamDecl DrawParameters[5];
 
 enum DrawScheme {
   SchemeForeground = 0,
@@ -52,7 +54,7 @@ enum DrawScheme {
   SchemeImageAligned,
   SchemeImageFixed,
 };
-// "Foreground" .. "Image Fixed".
+// "Foreground" .. "Image Fixed"; empty outside them.
 const char* drawSchemeName(int scheme);
 
 // The clone source: one for the whole program. It refers to the Backup of
@@ -101,5 +103,37 @@ const uint8_t* textureAligned(const Plane24& texture, int row, int column);
 // when stopped (the rows done stay).
 bool DrawOnWholeImage(ImageDocument& d, DrawBinding& binding, const ColorRecord& actionColour,
                       const CapturedEffects& effects, Random& random, const ProgressFn& progress);
+
+// The module: its settings, the clone source with its marker, and the
+// Ctrl+Shift press that sets the source whatever the current action.
+class DrawAction final : public ActionModule {
+ public:
+  explicit DrawAction(Workspace& ws) : ActionModule(ws) {}
+
+  DrawSettings settings;
+  const CloneSource& cloneSource() const { return clone_; }
+
+  ParamBlock parameters() override { return {DrawParameters, &settings}; }
+  void reset() override;
+  bool prepare(ImageDocument& d, int x, int y) override;
+  void applyOnImage() override;
+  bool mouseDown(ImageDocument& d, KeyState keys, int x, int y) override;
+  bool mouseMove(ImageDocument& d, KeyState keys, int x, int y) override;
+  bool mouseUp(ImageDocument& d, KeyState keys, int x, int y) override;
+  bool modifierPress(int slot, KeyState keys, int x, int y) override;
+  void deselected() override { removeCloneMarker(); }
+  void pictureGone(int slot) override;
+
+ private:
+  int clampedScheme() const;
+  DrawBinding binding(int pressX, int pressY);
+  void cloneMarkerPress(int x, int y);
+  void moveCloneMarker(int x, int y);
+  void removeCloneMarker();
+
+  CloneSource clone_;
+};
+
+std::unique_ptr<ActionModule> makeDrawAction(Workspace& ws);
 
 }  // namespace q24

@@ -54,12 +54,6 @@ constexpr std::array<PopupMenuEntry, PopupMenuCount> Menus{{
 
 constexpr int ShapeCodes[] = {22, 22, 1, 7, 3, 10, 8, 4, 11, 9, 5, 12, 6, 2};
 
-constexpr const char* ActionItems[] = {
-    "1.   Draw",           "2.   Adjust colors",     "3.   Color manipulation", "4.   Masquerade",
-    "5.   Warp image",     "6.   Pixels shifting",   "7.   Simple 3x3 filters", "8.   Retouch",
-    "9.   Fast IPL filters", "10. Convolution 7x7",  "11. Color twisting",      "12. Histogram",
-    "13. Noise",           "14. Ornaments",          "15. Cell painting",       "16. Vectorial objects",
-};
 
 }  // namespace
 
@@ -77,6 +71,5 @@ int drawingShapeCode(int item) {
   return item >= 0 && item < static_cast<int>(std::size(ShapeCodes)) ? ShapeCodes[item] : 22;
 }
 
-std::span<const char* const> actionListItems() { return ActionItems; }
 
 }  // namespace q24

@@ -39,7 +39,4 @@ const PopupMenuEntry* findPopupMenu(const char* name);
 // The shape code the stroke engine reads for each item of PMenu12.
 int drawingShapeCode(int pmenu12Item);
 
-// The entries of the action list, in order.
-std::span<const char* const> actionListItems();
-
 }  // namespace q24

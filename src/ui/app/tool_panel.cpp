@@ -11,7 +11,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/action_panels.h"
+#include "actions/action_panel.h"
 #include "app/commands.h"
 #include "app/glyphs.h"
 #include "app/workspace.h"
@@ -135,7 +135,7 @@ QWidget* ToolPanel::buildActionBook() {
   selectLayout->setContentsMargins(0, 0, 0, 0);
   actionList_ = new QListWidget(select);
   actionList_->setObjectName(QStringLiteral("Actions_LB1"));
-  for (const char* text : actionListItems()) actionList_->addItem(QString::fromLatin1(text));
+  for (const ActionEntry& a : actionTable()) actionList_->addItem(QString::fromLatin1(a.listText));
   selectLayout->addWidget(actionList_);
   actionBook_->addWidget(select);
 
@@ -263,11 +263,10 @@ void ToolPanel::refresh() {
     button->setEnabled(ws_.commandEnabled(id));
     if (button->isCheckable()) button->setChecked(ws_.commandChecked(id));
   }
-  const auto items = actionListItems();
   const int row = ws_.actionListTag();
-  if (row >= 0 && row < static_cast<int>(items.size())) {
+  if (const ActionEntry* a = actionEntry(row)) {
     if (actionList_->currentRow() != row) actionList_->setCurrentRow(row);
-    actionBtn_->setText(QString::fromLatin1(items[row]));
+    actionBtn_->setText(QString::fromLatin1(a->listText));
   }
   actionBtn_->setChecked(ws_.actionBookPage() == 0);
   if (actionBook_->currentIndex() != ws_.actionBookPage()) actionBook_->setCurrentIndex(ws_.actionBookPage());

@@ -165,7 +165,7 @@ PaintView::PaintView(Workspace& ws, int slot, QWidget* parent)
   horizontalScrollBar()->setSingleStep(20);
   verticalScrollBar()->setSingleStep(20);
   connect(&ws_, &Workspace::previewChanged, this, &PaintView::outlineChanged);
-  connect(&ws_, &Workspace::cloneMarkerChanged, this, &PaintView::markerChanged);
+  connect(&ws_, &Workspace::viewMarkerChanged, this, &PaintView::markerChanged);
   syncFromDocument();
 }
 
@@ -429,7 +429,7 @@ void PaintView::drawOutline(QPainter& painter) const {
 
 Outline PaintView::currentOutline() const { return ws_.previewOutline(); }
 
-QRect PaintView::markerBounds(const Workspace::CloneMarker& m) const {
+QRect PaintView::markerBounds(const ViewMarker& m) const {
   if (m.slot != slot_ || !doc().hasImage()) return {};
   const QPoint at = offset();
   const QRectF box(at.x() + m.x * scale_, at.y() + m.y * scale_, m.size * scale_, m.size * scale_);
@@ -448,8 +448,8 @@ void PaintView::drawMarker(QPainter& painter) const {
 }
 
 void PaintView::markerChanged(int slot) {
-  const Workspace::CloneMarker next =
-      ws_.cloneMarker().slot == slot_ ? ws_.cloneMarker() : Workspace::CloneMarker{};
+  const ViewMarker next =
+      ws_.viewMarker().slot == slot_ ? ws_.viewMarker() : ViewMarker{};
   if (slot != slot_ && marker_.slot != slot_) return;
   QRegion dirty(markerBounds(marker_));
   dirty += markerBounds(next);

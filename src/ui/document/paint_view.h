@@ -47,9 +47,9 @@ class PaintView : public QAbstractScrollArea {
   QRect outlineBounds(const Workspace::PreviewOutline& outline) const;
   // The outline drawn now (kind None for none).
   const Workspace::PreviewOutline& shownOutline() const { return outline_; }
-  // The clone marker drawn now (slot -1 for none), and the viewport pixels it touches.
-  const Workspace::CloneMarker& shownMarker() const { return marker_; }
-  QRect markerBounds(const Workspace::CloneMarker& marker) const;
+  // The view marker drawn now (slot -1 for none), and the viewport pixels it touches.
+  const ViewMarker& shownMarker() const { return marker_; }
+  QRect markerBounds(const ViewMarker& marker) const;
 
   // The cursor over the picture: a ring with four arms, the hot spot free.
   static QCursor brushCursor();
@@ -105,7 +105,7 @@ class PaintView : public QAbstractScrollArea {
   // The button whose press went to the workspace; its release ends the drag.
   Qt::MouseButton held_ = Qt::NoButton;
   Workspace::PreviewOutline outline_;
-  Workspace::CloneMarker marker_;
+  ViewMarker marker_;
 };
 
 }  // namespace q24

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "actions/action_table.h"
+#include "actions/draw.h"
 #include "app/fake_port.h"
 #include "app/popup_menus.h"
 #include "app/workspace.h"
@@ -31,6 +32,9 @@ class ActionsTest : public ::testing::Test {
     ws.random.seed(77);
   }
   void TearDown() override { QFile::remove(SettingsStore::filePath()); }
+
+  DrawAction& drawAction() { return *ws.findAction<DrawAction>(); }
+  DrawSettings& draw() { return drawAction().settings; }
 
   // A new picture filled with one colour; its slot.
   int newImage(int w, int h, int r = 255, int g = 255, int b = 255) {
@@ -118,9 +122,6 @@ TEST_F(ActionsTest, EveryRowSetsKindStatusPopupAndApplyRule) {
     EXPECT_EQ(ws.status(5).toStdString(), r.panel5) << r.index;
     EXPECT_EQ(ws.document(ws.CurrentIndex()).ActionIndex, r.index);
   }
-  // The table agrees with the list the shell shows.
-  const auto items = actionListItems();
-  for (int i = 0; i < ActionCount; ++i) EXPECT_STREQ(actionTable()[i].listText, items[i]);
 }
 
 TEST_F(ActionsTest, ChoosingTheCurrentActionAgainBuildsNoPanel) {
@@ -137,10 +138,10 @@ TEST_F(ActionsTest, ChoosingTheCurrentActionAgainBuildsNoPanel) {
   ws.actionButtonClick();
   EXPECT_EQ(builds, 1);
   // Another row rebuilds; the Draw settings live on in the workspace.
-  ws.draw.scheme = SchemePalette;
+  draw().scheme = SchemePalette;
   ws.selectAction(0);
   EXPECT_EQ(builds, 2);
-  EXPECT_EQ(ws.draw.scheme, SchemePalette);
+  EXPECT_EQ(draw().scheme, SchemePalette);
   // A click on no row changes nothing.
   ws.actionListClick(-1);
   ws.actionListClick(16);
@@ -248,7 +249,7 @@ TEST_F(ActionsTest, GradientWithMixedAndASolidBrushStillMixes) {
   solidBrush();
   ws.foreground = ColorRecord::fromRgb(255, 0, 0);
   ws.background = ColorRecord::fromRgb(0, 0, 255);
-  ws.draw.scheme = SchemeSolidMix;
+  draw().scheme = SchemeSolidMix;
   shape(13);
   drag(slot, 0, 5, 90, 5);
   // Mixed by the coverage, not painted over the old picture: column 1 has
@@ -265,7 +266,7 @@ TEST_F(ActionsTest, MixedWithASolidBrushGivesABackgroundBorder) {
   ws.brush.Size = 3;
   ws.foreground = ColorRecord::fromRgb(255, 0, 0);
   ws.background = ColorRecord::fromRgb(0, 0, 255);
-  ws.draw.scheme = SchemeMixed;
+  draw().scheme = SchemeMixed;
   shape(4);  // "Rectangle Filled  (border = brush size)"
   drag(slot, 10, 10, 50, 40);
   EXPECT_TRUE(ws.document(slot).MixedOutline);
@@ -285,7 +286,7 @@ TEST_F(ActionsTest, MixedWithASolidBrushGivesABackgroundBorder) {
   EXPECT_EQ(rgb(slot, 30, 25), red);
   EXPECT_EQ(rgb(slot, 2, 2), grey);
   // Another scheme clears the outline again.
-  ws.draw.scheme = SchemeForeground;
+  draw().scheme = SchemeForeground;
   const int newSlot = newImage(60, 60, 128, 128, 128);
   drag(newSlot, 10, 10, 50, 40);
   EXPECT_FALSE(ws.document(newSlot).MixedOutline);
@@ -302,10 +303,10 @@ TEST_F(ActionsTest, ImageAlignedMovesWithTheStrokesImageFixedStartsAgain) {
     pattern(source);
     const int target = newImage(160, 80, 0, 0, 0);
     solidBrush();
-    ws.draw.scheme = scheme;
+    draw().scheme = scheme;
     shape(5);  // "Rectangle Filled  (border = 1)"
     ws.PaintViewMouseDown(source, Button::Left, CtrlShift, 20, 20);
-    EXPECT_TRUE(ws.cloneSource().isSet());
+    EXPECT_TRUE(drawAction().cloneSource().isSet());
     drag(target, 50, 50, 56, 56);
     drag(target, 100, 50, 106, 56);
     // First stroke: the source point under the press point.
@@ -323,7 +324,7 @@ TEST_F(ActionsTest, CloneFromTheSamePictureReadsBackup) {
   pattern(slot);
   solidBrush();
   ws.brush.Size = 5;
-  ws.draw.scheme = SchemeImageFixed;
+  draw().scheme = SchemeImageFixed;
   shape(2);  // "Line"
   ws.PaintViewMouseDown(slot, Button::Left, CtrlShift, 20, 20);
   drag(slot, 22, 20, 80, 20);
@@ -335,7 +336,7 @@ TEST_F(ActionsTest, CloneFromTheSamePictureReadsBackup) {
 TEST_F(ActionsTest, MissingCloneSourceShowsMessage13AndPaintsNothing) {
   const int slot = newImage(30, 30, 0, 0, 0);
   solidBrush();
-  ws.draw.scheme = SchemeImageAligned;
+  draw().scheme = SchemeImageAligned;
   shape(5);
   drag(slot, 5, 5, 20, 20);
   ASSERT_EQ(port.messages.size(), 1u);
@@ -347,19 +348,19 @@ TEST_F(ActionsTest, CloneMarkerFollowsTheStrokeOnTheSourceView) {
   const int source = newImage(50, 50);
   const int target = newImage(50, 50);
   ws.brush.Size = 6;
-  ws.draw.scheme = SchemeImageFixed;
+  draw().scheme = SchemeImageFixed;
   std::vector<int> changes;
-  QObject::connect(&ws, &Workspace::cloneMarkerChanged, [&](int slot) { changes.push_back(slot); });
+  QObject::connect(&ws, &Workspace::viewMarkerChanged, [&](int slot) { changes.push_back(slot); });
   ws.PaintViewMouseDown(source, Button::Left, CtrlShift, 10, 12);
   ws.PaintViewMouseDown(target, Button::Left, NoKeys, 30, 30);
-  EXPECT_EQ(ws.cloneMarker().slot, source);
-  EXPECT_EQ(ws.cloneMarker().x, 7);
-  EXPECT_EQ(ws.cloneMarker().y, 9);
+  EXPECT_EQ(ws.viewMarker().slot, source);
+  EXPECT_EQ(ws.viewMarker().x, 7);
+  EXPECT_EQ(ws.viewMarker().y, 9);
   ws.PaintViewMouseMove(target, NoKeys, 35, 20);
-  EXPECT_EQ(ws.cloneMarker().x, 12);
-  EXPECT_EQ(ws.cloneMarker().y, -1 + 50);  // wrapped once into the source picture
+  EXPECT_EQ(ws.viewMarker().x, 12);
+  EXPECT_EQ(ws.viewMarker().y, -1 + 50);  // wrapped once into the source picture
   ws.PaintViewMouseUp(target, Button::Left, NoKeys, 35, 20);
-  EXPECT_EQ(ws.cloneMarker().slot, -1);
+  EXPECT_EQ(ws.viewMarker().slot, -1);
   EXPECT_EQ(changes, (std::vector<int>{source, source, source}));
 }
 
@@ -367,18 +368,18 @@ TEST_F(ActionsTest, CloneSourceLetsGoOfAPictureThatGoes) {
   const int a = newImage(30, 30);
   const int b = newImage(30, 30);
   ws.PaintViewMouseDown(a, Button::Left, CtrlShift, 5, 5);
-  ASSERT_TRUE(ws.cloneSource().isSet());
+  ASSERT_TRUE(drawAction().cloneSource().isSet());
   ws.CloseDocument(a, true);
-  EXPECT_FALSE(ws.cloneSource().isSet());
+  EXPECT_FALSE(drawAction().cloneSource().isSet());
 
   // A picture replaced by another of a different size.
   ws.PaintViewMouseDown(b, Button::Left, CtrlShift, 5, 5);
-  ASSERT_TRUE(ws.cloneSource().isSet());
+  ASSERT_TRUE(drawAction().cloneSource().isSet());
   ASSERT_TRUE(ws.ResizeDocument(12, 8));
-  EXPECT_FALSE(ws.cloneSource().isSet());
+  EXPECT_FALSE(drawAction().cloneSource().isSet());
 
   // A stroke after that asks for a source instead of reading old pixels.
-  ws.draw.scheme = SchemeImageAligned;
+  draw().scheme = SchemeImageAligned;
   drag(b, 2, 2, 6, 6);
   EXPECT_EQ(port.messages.back(), 13);
 }
@@ -398,8 +399,8 @@ TEST_F(ActionsTest, DrawOnImageWithTransparencyPushesUndoAndCommits) {
 
   // The background scheme and a blend mode ("ADD") without transparency.
   ws.channels.transparency = 0;
-  ws.draw.scheme = SchemeBackground;
-  ws.draw.blendMode = 4;
+  draw().scheme = SchemeBackground;
+  draw().blendMode = 4;
   ws.background = ColorRecord::fromRgb(10, 200, 1);
   ws.SettingsClick(15);
   EXPECT_EQ(rgb(slot, 3, 3), (std::array<int, 3>{100 + 10, 50 + 200, 25 + 1}));
@@ -426,18 +427,18 @@ TEST_F(ActionsTest, PanelSettingsReachTheBlendMode) {
     ImageDocument& d = ws.document(slot);
     fillColor(d.ImageBitmap, 25, 50, 100);
     d.BackupBitmap.copyFrom(d.ImageBitmap);
-    ws.draw.blendMode = c.mode;
-    ws.draw.complement = c.complement;
-    ws.draw.bitShift = c.shift;
+    draw().blendMode = c.mode;
+    draw().complement = c.complement;
+    draw().bitShift = c.shift;
     ws.SettingsClick(15);
     EXPECT_EQ(rgb(slot, 1, 2), c.want) << c.mode << " " << c.complement << " " << c.shift;
   }
   // "Wrap FH" goes to the engine at the press.
-  ws.draw.wrap = 1;
+  draw().wrap = 1;
   ws.PaintViewMouseDown(slot, Button::Left, NoKeys, 1, 1);
   EXPECT_TRUE(ws.paintEngine().WrapFreeHand);
   ws.PaintViewMouseUp(slot, Button::Left, NoKeys, 1, 1);
-  ws.draw.wrap = 0;
+  draw().wrap = 0;
   ws.PaintViewMouseDown(slot, Button::Left, NoKeys, 1, 1);
   EXPECT_FALSE(ws.paintEngine().WrapFreeHand);
   ws.PaintViewMouseUp(slot, Button::Left, NoKeys, 1, 1);
@@ -448,7 +449,7 @@ TEST_F(ActionsTest, DrawOnImageCopiesTheCloneSource) {
   pattern(source);
   const int target = newImage(16, 16, 1, 2, 3);
   ws.PaintViewMouseDown(source, Button::Left, CtrlShift, 4, 3);
-  ws.draw.scheme = SchemeImageFixed;
+  draw().scheme = SchemeImageFixed;
   ws.ActivateDocument(target);
   ws.SettingsClick(15);
   for (int y = 0; y < 16; ++y)

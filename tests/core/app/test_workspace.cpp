@@ -826,7 +826,6 @@ TEST_F(WorkspaceTest, PopupMenus) {
     }
   }
   EXPECT_EQ(findPopupMenu("PMenu99"), nullptr);
-  EXPECT_EQ(actionListItems().size(), 16U);
 
   // The drawing shape's caption shows in status panel 5; the page popup runs
   // its commands.

@@ -1,0 +1,95 @@
+#pragma once
+// The workspace's file commands: opening, reverting and saving pictures,
+// "Reopen", scanning, the clipboard, exporting and importing masks, and the
+// user parameter files with the body each kind reads and writes.
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "base/plane.h"
+#include "files/format_params.h"
+#include "files/recent_files.h"
+#include "files/scanner.h"
+#include "files/user_files.h"
+
+namespace q24 {
+
+class Workspace;
+struct ImageDocument;
+
+class FileCommands {
+ public:
+  FormatParams formatParams;
+
+  // The Open command's file: a new document, and the open dialog's folder
+  // follows it.
+  bool openImageFile(const QString& path);
+  // Reads a picture file into a new document (`asNew`) or again into the
+  // current one (revert); message 6 and the document closed when it fails.
+  bool OpenImageFile(const QString& name, bool asNew);
+  // Writes the current document's committed picture in the format of the
+  // name's extension with formatParams (`bmpVersion` -1: theirs). A failure
+  // leaves an existing file untouched and shows "Save error: ..." in status
+  // panel 0.
+  bool SaveImageFile(const QString& name, int bmpVersion = -1);
+
+  // "Reopen": its maximum is set from RUF_Value when the settings are read.
+  RecentFiles recentFiles;
+  // A click on entry `index` of "Reopen": opens it as a new document.
+  void reopenRecent(int index);
+  // The device chosen by Select source; empty for the first one.
+  const QString& scanSource() const { return scanSource_; }
+  // The name Export mask gives: FileName up to its first full stop, then "_mask.bmp".
+  static QString exportMaskName(const QString& fileName);
+  // The two-image dialog's transparency, 0 to 100; not stored.
+  int TwoImageTransparency = 0;
+
+  // --- user parameter files -------------------------------------------------
+  const UserFileLists& userFiles() const { return userFiles_; }
+  // Refills the lists from the user folder; message 0 when it cannot be read.
+  void RebuildUserFileLists();
+  // The kind the next save dialog is for, and the body each kind writes and
+  // reads: one byte block per block of the kind, provided by its tool.
+  int userSaveKind = 99;
+  struct UserFileBody {
+    std::function<std::vector<std::vector<uint8_t>>()> save;
+    std::function<void(const std::vector<std::vector<uint8_t>>&)> load;
+  };
+  std::array<UserFileBody, UserFileKindCount> userFileBodies;
+  // Opens the save dialog for a kind; true when it saved.
+  bool openUserSave(int kindCode);
+  // What "OK" of the save dialog does: writes the file, then rebuilds the
+  // lists. False when nothing could be written.
+  bool SaveUserFile(const QString& name, const QString& description);
+  // Reads a file's description; with `withBody` its body goes to the kind's
+  // tool. "?" for a missing file, "0" for a short brush or cells file.
+  QString ReadUserFile(const QString& path, bool withBody);
+
+ protected:
+  int readPictureFile(ImageDocument& d, const QString& name, Plane24& picture);
+  void save(bool saveAs);
+  void acquireImage();
+  // FillDocument of a scan: 0, or -3 cancelled, -4 failed, -5 no picture.
+  int scanPicture(Plane24& picture);
+  void selectScanSource();
+  bool scanning() const { return scanning_; }
+  void startScannerLookup() { scanner_.startLookup(); }
+  void copyImageToClipboard();
+  void pasteAsNewImage();
+  void exportMask();
+  void importMask(int tag);
+
+ private:
+  Workspace& ws();
+
+  UserFileLists userFiles_;
+  Scanner scanner_;
+  QString scanSource_;
+  bool scanning_ = false;
+};
+
+}  // namespace q24

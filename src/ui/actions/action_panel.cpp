@@ -1,0 +1,220 @@
+#include "actions/action_panel.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+#include "actions/action_table.h"
+#include "actions/panel_hooks.h"
+#include "app/workspace.h"
+#include "paint/paint_controls.h"
+
+namespace q24 {
+
+namespace {
+
+QString text(const char* s) { return QString::fromUtf8(s); }
+
+// The panel of an action whose module is not built yet.
+QWidget* notePanel(int index, QWidget* parent) {
+  const ActionEntry* a = actionEntry(index);
+  auto* panel = new QWidget(parent);
+  panel->setObjectName(QString::fromLatin1(a->panelClass));
+  auto* layout = new QVBoxLayout(panel);
+  layout->setContentsMargins(4, 8, 4, 4);
+  auto* note = new QLabel(panel);
+  note->setObjectName(QStringLiteral("ActionPanelNote"));
+  note->setWordWrap(true);
+  note->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  const QString name = text(a->listText).section(QLatin1Char(' '), 1, -1, QString::SectionSkipEmpty);
+  note->setText(QStringLiteral("The action \"%1\" is not available yet.").arg(name));
+  layout->addWidget(note);
+  layout->addStretch(1);
+  return panel;
+}
+
+QString swatchStyle(uint32_t colorRef) {
+  const ColorRecord c = ColorRecord::fromColorRef(colorRef);
+  return QStringLiteral("background-color: rgb(%1, %2, %3); border: 1px solid gray;")
+      .arg(c.red())
+      .arg(c.green())
+      .arg(c.blue());
+}
+
+}  // namespace
+
+QWidget* makeActionPanel(Workspace& ws, int index, QWidget* parent) {
+  if (!actionEntry(index)) return nullptr;
+  ActionModule* module = ws.actionModule(index);
+  if (!module) return notePanel(index, parent);
+  return new ActionPanel(ws, index, *module, parent);
+}
+
+ActionPanel::ActionPanel(Workspace& ws, int index, ActionModule& module, QWidget* parent)
+    : QWidget(parent), ws_(ws), index_(index), module_(module) {
+  const ActionEntry* a = actionEntry(index);
+  setObjectName(QString::fromLatin1(a->panelClass));
+  body_ = new QVBoxLayout(this);
+  body_->setContentsMargins(2, 2, 2, 2);
+  body_->setSpacing(3);
+  for (const ParamDecl& p : module_.parameters().decls())
+    if (!(p.flags & ParamNoPanel)) addRow(p);
+  if (PanelHook hook = panelHook(a->panelClass)) hook(*this);
+  showValues();
+  connect(&ws_, &Workspace::actionParametersChanged, this, &ActionPanel::showValues);
+}
+
+void ActionPanel::addRow(const ParamDecl& p) {
+  auto* cell = new QWidget(this);
+  const bool above = p.kind == ParamKind::List;
+  QBoxLayout* layout = above ? static_cast<QBoxLayout*>(new QVBoxLayout(cell))
+                             : static_cast<QBoxLayout*>(new QHBoxLayout(cell));
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(3);
+  const bool labelled = *p.caption && !(p.flags & ParamNoCaption) && p.kind != ParamKind::Radio &&
+                        p.kind != ParamKind::Check && p.kind != ParamKind::Button;
+  if (labelled) layout->addWidget(new QLabel(text(p.caption), cell));
+  QWidget* control = makeControl(p, cell);
+  layout->addWidget(control, above ? 1 : 0);
+  bound_.push_back({&p, cell, control});
+
+  // A row of its own, or the row of the control before it.
+  QHBoxLayout* row = nullptr;
+  if ((p.flags & ParamSameRow) && body_->count() > 0)
+    row = qobject_cast<QHBoxLayout*>(body_->itemAt(body_->count() - 1)->layout());
+  if (!row) {
+    row = new QHBoxLayout;
+    row->setSpacing(6);
+    body_->addLayout(row, p.stretch);
+  }
+  row->addWidget(cell, 1);
+}
+
+QWidget* ActionPanel::makeControl(const ParamDecl& p, QWidget* cell) {
+  const QString name = text(p.control);
+  const int min = static_cast<int>(p.min), max = static_cast<int>(p.max);
+  switch (p.kind) {
+    case ParamKind::List: {
+      auto* list = new QListWidget(cell);
+      for (const char* item : p.items) list->addItem(text(item));
+      connect(list, &QListWidget::currentRowChanged, this, [this, &p](int r) {
+        if (r >= 0) changed(p, r);
+      });
+      list->setObjectName(name);
+      return list;
+    }
+    case ParamKind::Radio: {
+      auto* box = new QGroupBox(text(p.caption), cell);
+      auto* grid = new QGridLayout(box);
+      grid->setContentsMargins(4, 2, 4, 2);
+      auto* group = new QButtonGroup(box);
+      const int columns = p.columns > 0 ? p.columns : static_cast<int>(p.items.size());
+      for (size_t i = 0; i < p.items.size(); ++i) {
+        auto* button = new QRadioButton(text(p.items[i]), box);
+        if (i < p.itemControls.size()) button->setObjectName(text(p.itemControls[i]));
+        group->addButton(button, static_cast<int>(i));
+        grid->addWidget(button, static_cast<int>(i) / columns, static_cast<int>(i) % columns);
+      }
+      connect(group, &QButtonGroup::idToggled, this, [this, &p](int id, bool on) {
+        if (on) changed(p, id);
+      });
+      box->setObjectName(name);
+      return box;
+    }
+    case ParamKind::Spin: {
+      auto* edit = makeEdit(cell, p.control, min, max);
+      connect(edit, &QSpinBox::valueChanged, this, [this, &p](int v) { changed(p, v); });
+      return edit;
+    }
+    case ParamKind::Track: {
+      auto* track = makeTrack(cell, p.control, min, max);
+      connect(track, &QSlider::valueChanged, this, [this, &p](int v) { changed(p, v); });
+      return track;
+    }
+    case ParamKind::Check: {
+      auto* check = new QCheckBox(text(p.caption), cell);
+      check->setObjectName(name);
+      connect(check, &QCheckBox::toggled, this, [this, &p](bool on) { changed(p, on ? 1 : 0); });
+      return check;
+    }
+    case ParamKind::Real: {
+      auto* edit = new QDoubleSpinBox(cell);
+      edit->setObjectName(name);
+      edit->setDecimals(4);
+      edit->setRange(p.min, p.max);
+      connect(edit, &QDoubleSpinBox::valueChanged, this, [this, &p](double v) { changed(p, v); });
+      return edit;
+    }
+    case ParamKind::Colour: {
+      auto* swatch = new QPushButton(cell);
+      swatch->setObjectName(name);
+      swatch->setFixedSize(36, 20);
+      connect(swatch, &QPushButton::clicked, this, [this, &p] {
+        const ColorRecord current = ColorRecord::fromColorRef(static_cast<uint32_t>(module_.parameters().value(p)));
+        if (const std::optional<ColorRecord> c = chooseColor(this, current, text(p.caption))) changed(p, c->value);
+      });
+      return swatch;
+    }
+    case ParamKind::Button: {
+      auto* button = new QPushButton(text(p.caption), cell);
+      button->setObjectName(name);
+      connect(button, &QPushButton::clicked, this, [this, &p] { ws_.clickActionButton(module_, p); });
+      return button;
+    }
+  }
+  return new QWidget(cell);
+}
+
+void ActionPanel::changed(const ParamDecl& p, double value) {
+  if (showing_) return;
+  ws_.setActionParameter(module_, p, value);
+}
+
+void ActionPanel::showValues() {
+  showing_ = true;
+  const ParamBlock block = module_.parameters();
+  for (const Bound& b : bound_) {
+    const ParamDecl& p = *b.decl;
+    b.cell->setVisible(module_.controlShown(p));
+    b.control->setEnabled(module_.controlEnabled(p));
+    if (!p.hasValue()) continue;
+    const double v = block.value(p);
+    const int n = static_cast<int>(std::lround(v));
+    const QSignalBlocker quiet(b.control);
+    switch (p.kind) {
+      case ParamKind::List: {
+        auto* list = static_cast<QListWidget*>(b.control);
+        if (list->currentRow() != n) list->setCurrentRow(n >= 0 && n < list->count() ? n : -1);
+        break;
+      }
+      case ParamKind::Radio:
+        if (auto* group = b.control->findChild<QButtonGroup*>()) {
+          const QSignalBlocker quietGroup(group);
+          if (QAbstractButton* button = group->button(n)) button->setChecked(true);
+        }
+        break;
+      case ParamKind::Spin: static_cast<QSpinBox*>(b.control)->setValue(n); break;
+      case ParamKind::Track: static_cast<QSlider*>(b.control)->setValue(n); break;
+      case ParamKind::Check: static_cast<QCheckBox*>(b.control)->setChecked(n != 0); break;
+      case ParamKind::Real: static_cast<QDoubleSpinBox*>(b.control)->setValue(v); break;
+      case ParamKind::Colour: b.control->setStyleSheet(swatchStyle(static_cast<uint32_t>(v))); break;
+      case ParamKind::Button: break;
+    }
+  }
+  showing_ = false;
+}
+
+}  // namespace q24

@@ -1,0 +1,29 @@
+#include "actions/panel_hooks.h"
+
+#include <cstring>
+#include <vector>
+
+namespace q24 {
+
+namespace {
+
+struct HookEntry {
+  const char* panelClass;
+  PanelHook hook;
+};
+
+// One line per panel with widgets of its own, in the order of the action list.
+const std::vector<HookEntry>& hooks() {
+  static const std::vector<HookEntry> list = {};
+  return list;
+}
+
+}  // namespace
+
+PanelHook panelHook(const char* panelClass) {
+  for (const HookEntry& h : hooks())
+    if (std::strcmp(h.panelClass, panelClass) == 0) return h.hook;
+  return nullptr;
+}
+
+}  // namespace q24
