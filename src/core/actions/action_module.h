@@ -11,6 +11,7 @@
 // what its action has.
 
 #include <memory>
+#include <string>
 
 #include "actions/parameters.h"
 
@@ -47,6 +48,10 @@ class ActionModule {
   // controls, say); asked again after every change.
   virtual bool controlShown(const ParamDecl&) const { return true; }
   virtual bool controlEnabled(const ParamDecl&) const { return true; }
+  // A control's caption now (captions that follow a mode); the declared one by default.
+  virtual const char* caption(const ParamDecl& p) const { return p.caption; }
+  // What a Label control or a value label shows for `value`.
+  virtual std::string valueText(const ParamDecl& p, double value) const;
 
   // prepareAction after the framework captured the effects and set
   // actionColour to the foreground colour: set what the action changes of

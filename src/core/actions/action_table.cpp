@@ -2,7 +2,11 @@
 
 #include <array>
 
+#include "actions/adjust.h"
+#include "actions/colors.h"
 #include "actions/draw.h"
+#include "actions/shift.h"
+#include "actions/twist.h"
 
 namespace q24 {
 
@@ -12,16 +16,16 @@ using P = ActionPopup;
 
 constexpr std::array<ActionEntry, ActionCount> Actions{{
     {"1.   Draw", 8, "TMenuDraw", "Drawing ...", true, P::SelectionAware, true, &makeDrawAction},
-    {"2.   Adjust colors", 0, "TMenuAdjust", "Adjust RGB colors ...", true, P::SelectionAware, false, nullptr},
-    {"3.   Color manipulation", 1, "TMenuColors", "Color manipulation ...", true, P::SelectionAware, false, nullptr},
+    {"2.   Adjust colors", 0, "TMenuAdjust", "Adjust RGB colors ...", true, P::SelectionAware, false, &makeAdjustAction},
+    {"3.   Color manipulation", 1, "TMenuColors", "Color manipulation ...", true, P::SelectionAware, false, &makeColorsAction},
     {"4.   Masquerade", 2, "TMenuControl", "Image Control actions ...", false, P::MasqueradeMarker, false, nullptr},
     {"5.   Warp image", 3, "TMenuWarp", "Image warping ...", false, P::None, false, nullptr},
-    {"6.   Pixels shifting", 4, "TMenuShift", "Shift combining ...", true, P::SelectionAware, true, nullptr},
+    {"6.   Pixels shifting", 4, "TMenuShift", "Shift combining ...", true, P::SelectionAware, true, &makeShiftAction},
     {"7.   Simple 3x3 filters", 5, "TMenuFilterA", "Apply 3x3 filters ...", true, P::SelectionAware, false, nullptr},
     {"8.   Retouch", 7, "TMenuRtch", "Retouch tools ...", false, P::PMenu11, false, nullptr},
     {"9.   Fast IPL filters", 21, "TMenuFilterB", "IPL Filters ...", true, P::SelectionAware, false, nullptr},
     {"10. Convolution 7x7", 22, "TMenuConv", "Convolve 7x7 ...", true, P::SelectionAware, false, nullptr},
-    {"11. Color twisting", 23, "TMenuTwist", "Color Twist ...", true, P::SelectionAware, false, nullptr},
+    {"11. Color twisting", 23, "TMenuTwist", "Color Twist ...", true, P::SelectionAware, false, &makeTwistAction},
     {"12. Histogram", 24, "TMenuHisto", "Histogram & stretching...", true, P::SelectionAware, false, nullptr},
     {"13. Noise", 25, "TMenuNoise", "Noise ...", true, P::SelectionAware, false, nullptr},
     {"14. Ornaments", 26, "TMenuOrna", "Ornaments ...", false, P::PMenu14, false, nullptr},

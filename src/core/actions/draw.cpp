@@ -230,18 +230,9 @@ bool DrawAction::prepare(ImageDocument& d, int x, int y) {
 DrawBinding DrawAction::binding(int pressX, int pressY) {
   DrawBinding b;
   b.scheme = clampedScheme();
-  BlendModeParams mode;
-  mode.index = settings.blendMode;
-  mode.complement = settings.complement != 0;
-  mode.bitShift = settings.bitShift;
-  const CapturedEffects& effects = ws_.paintEngine().effects;
-  mode.limits = effects.limits;
-  mode.divisor = effects.divisor;
+  b.mode = BlendMode(ws_.blendModeParams(settings.blendMode, settings.complement != 0, settings.bitShift));
   const ColorRecord& background = ws_.background;
-  mode.background = {background.blue(), background.green(), background.red()};
-  mode.random = &ws_.random;
-  b.mode = BlendMode(mode);
-  b.restriction = RestrictionTest(ws_.restrictions, ws_.foreground, background, &ws_.random);
+  b.restriction = ws_.restrictionTest();
   b.background = background;
   b.palette = &ws_.palette.entries;
   b.texture = ws_.TextureImage.empty() ? nullptr : &ws_.TextureImage;
@@ -260,8 +251,7 @@ void DrawAction::applyOnImage() {
   ws_.PushUndo();
   DrawBinding b = binding(0, 0);
   const ColorRecord colour = clampedScheme() == SchemeBackground ? ws_.background : ws_.foreground;
-  DrawOnWholeImage(*d, b, colour, engine.effects, ws_.random,
-                   [this](int row, int rows) { return ws_.ReportProgress(row, rows); });
+  DrawOnWholeImage(*d, b, colour, engine.effects, ws_.random, ws_.passProgress());
   ws_.CommitImage();
   ws_.RefreshView();
 }

@@ -27,6 +27,7 @@ enum class ParamKind {
   Colour,  // a colour swatch: the value is a COLORREF
   Real,    // an edit holding a real number
   Button,  // a push button: no value, pressing it runs the action's button handler
+  Label,   // a value the panel only shows; the action and scripts set it
 };
 
 // Where a value lives inside the settings block.
@@ -61,6 +62,9 @@ enum ParamFlags : unsigned {
   ParamSameRow = 1u << 0,   // on the row of the control before it
   ParamNoPanel = 1u << 1,   // only for scripts: the panel shows it through a hook or not at all
   ParamNoCaption = 1u << 2, // no label beside or above the control
+  ParamVertical = 1u << 3,  // a track bar standing upright, its top the maximum
+  ParamValueLabel = 1u << 4, // a label under the control shows ActionModule::valueText
+  ParamTruncate = 1u << 5,  // an integer field takes the value truncated toward zero, not rounded
 };
 
 struct ParamDecl {
@@ -76,10 +80,18 @@ struct ParamDecl {
   int stretch = 0;  // a list's share of the panel's height
   // Radio groups and check boxes are laid out in a row with this many columns (0: one row).
   int columns = 0;
+  double step = 0;  // the step of a real edit's arrows (0: 1)
 
   bool hasValue() const { return field.type != FieldType::None; }
   bool integral() const { return field.type == FieldType::Int || field.type == FieldType::Colour; }
 };
+
+// The row of `p` in a declaration table; -1 when it is not one of its rows.
+inline int declRow(std::span<const ParamDecl> decls, const ParamDecl& p) {
+  for (size_t i = 0; i < decls.size(); ++i)
+    if (&decls[i] == &p) return static_cast<int>(i);
+  return -1;
+}
 
 // A declaration over one settings block: reads and writes values, clamped
 // to the row's range (colours are not clamped).
@@ -92,7 +104,8 @@ class ParamBlock {
   // The row with this name or control name; nullptr when none.
   const ParamDecl* find(const char* nameOrControl) const;
   double value(const ParamDecl& p) const;
-  // Stores `v` brought into the row's range (rounded for integer fields).
+  // Stores `v` brought into the row's range (rounded for integer fields,
+  // or truncated with ParamTruncate); NaN stores the default.
   void setValue(const ParamDecl& p, double v) const;
   // Every row at its default.
   void reset() const;

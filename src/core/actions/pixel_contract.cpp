@@ -1,6 +1,9 @@
 #include "actions/pixel_contract.h"
 
+#include <algorithm>
+
 #include "base/fixed.h"
+#include "platform/ipl/detail.h"
 
 namespace q24 {
 
@@ -89,28 +92,53 @@ void PrepassedStep::walkRow(int row, int left, int right) {
 
 // --- whole-image passes -----------------------------------------------------------------
 
-bool WholeImagePixelPass(ImageDocument& d, PixelOp& op, RestrictionTest& restriction,
-                         const ProgressFn& progress) {
-  const int height = d.Height, width = d.Width;
-  const bool restricted = restriction.active();
+void PixelOp::inPlaceRow(ImageDocument& d, int r, RestrictionTest* restriction) {
+  uint8_t* image = d.ImageBitmap.row(r);
+  const uint8_t* backup = d.BackupBitmap.row(r);
+  uint8_t* work = d.WorkMaskBitmap.row(r);
+  uint8_t* mask = d.MaskBitmap.row(r);
+  for (int c = 0; c < d.Width; ++c) {
+    uint8_t* pixel = image + 3 * c;
+    if (restriction && !(*restriction)(pixel)) continue;
+    inPlace(pixel, PixelContext{pixel, backup + 3 * c, work + c, mask + c, r, c});
+  }
+}
+
+bool passRows(int rows, int width, bool split, const ProgressFn& progress,
+              const std::function<void(int, int)>& body) {
+  // A band is about a million pixels: enough to keep the threads busy, short
+  // enough that Esc is felt at once.
+  constexpr int64_t BandPixels = int64_t{1} << 20;
+  const int band = split ? static_cast<int>(std::clamp<int64_t>(BandPixels / std::max(width, 1), 1, rows)) : 1;
   bool stopped = false;
-  for (int r = 0; r < height; ++r) {
-    if (progress && progress(r, height)) {
-      stopped = true;
-      break;
-    }
-    uint8_t* image = d.ImageBitmap.row(r);
-    const uint8_t* backup = d.BackupBitmap.row(r);
-    uint8_t* work = d.WorkMaskBitmap.row(r);
-    uint8_t* mask = d.MaskBitmap.row(r);
-    for (int c = 0; c < width; ++c) {
-      uint8_t* pixel = image + 3 * c;
-      if (restricted && !restriction(pixel)) continue;
-      op.inPlace(pixel, PixelContext{pixel, backup + 3 * c, work + c, mask + c, r, c});
-    }
+  for (int r0 = 0; r0 < rows && !stopped; r0 += band) {
+    const int r1 = std::min(rows, r0 + band);
+    int end = r1;
+    for (int r = r0; r < r1; ++r)
+      if (progress && progress(r, rows)) {
+        end = r;
+        stopped = true;
+        break;
+      }
+    if (end <= r0) break;
+    if (split)
+      ipl::detail::forRows(end - r0, width, [&](int a, int b) { body(r0 + a, r0 + b); });
+    else
+      body(r0, end);
   }
   if (progress) progress(100, 100);
   return !stopped;
+}
+
+bool WholeImagePixelPass(ImageDocument& d, PixelOp& op, RestrictionTest& restriction,
+                         const ProgressFn& progress) {
+  const bool restricted = restriction.active();
+  const bool split = op.orderFree() && !restriction.drawsRandom();
+  return passRows(d.Height, d.Width, split, progress, [&](int r0, int r1) {
+    // Each thread its own copy: a test may keep state between calls.
+    RestrictionTest test = restriction;
+    for (int r = r0; r < r1; ++r) op.inPlaceRow(d, r, restricted ? &test : nullptr);
+  });
 }
 
 bool BlendResultIntoImage(ImageDocument& d, int32_t t, const CapturedEffects& effects,

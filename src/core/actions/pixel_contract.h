@@ -5,6 +5,7 @@
 // fills over each walk rectangle), the whole-image pass, and the blend of a
 // filtered picture back into the old one with the channel effects.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -30,7 +31,104 @@ class PixelOp {
   // In-place form: each enabled channel's result goes through finishChannel
   // into `pixel`; a disabled channel keeps its byte.
   virtual void inPlace(uint8_t* pixel, const PixelContext& px) = 0;
+  // True when the in-place form draws nothing from the random generator, so
+  // the rows of a whole-image pass may run in any order, on several threads.
+  virtual bool orderFree() const { return false; }
+  // The in-place form over one plane row of Image, for the pixels that pass
+  // `restriction` (null: every pixel). Runs on several threads at once when
+  // orderFree().
+  virtual void inPlaceRow(ImageDocument& d, int row, RestrictionTest* restriction);
 };
+
+// A pixelOp that computes a pixel from its own three bytes: `kernel(in, out)`
+// gives the three result bytes, clamped as its Part says, and draws nothing
+// at random. With neutral effects (no jitter or bit noise, every channel
+// enabled, open channel limits) and no restriction a whole-image row is the
+// kernel alone.
+template <class Kernel>
+class PointOp final : public PixelOp {
+ public:
+  PointOp(const Kernel& kernel, const CapturedEffects& effects, Random& random)
+      : kernel_(kernel),
+        effects_(effects),
+        random_(random),
+        neutral_(effects.jitter == 0 && effects.bitNoise == 0 && effects.allEnabled() && effects.limits.open()) {}
+  const Kernel& kernel() const { return kernel_; }
+  void brush(const uint8_t* source, ColorRecord& colour, const PixelContext&) override {
+    uint8_t out[3];
+    kernel_(source, out);
+    for (int k = 0; k < 3; ++k) colour.pixel[k] = out[k];
+  }
+  void inPlace(uint8_t* pixel, const PixelContext&) override {
+    const int j = jitterValue(random_, effects_.jitter);
+    uint8_t out[3];
+    kernel_(pixel, out);
+    for (int k = 0; k < 3; ++k)
+      if (effects_.enabled[k]) pixel[k] = static_cast<uint8_t>(finishChannel(out[k], j, k, effects_, random_));
+  }
+  bool orderFree() const override { return effects_.jitter == 0 && effects_.bitNoise == 0; }
+  void inPlaceRow(ImageDocument& d, int row, RestrictionTest* restriction) override {
+    if (!neutral_ || restriction) {
+      PixelOp::inPlaceRow(d, row, restriction);
+      return;
+    }
+    const Kernel kernel = kernel_;
+    uint8_t* p = d.ImageBitmap.row(row);
+    for (int x = 0; x < d.Width; ++x, p += 3) {
+      uint8_t out[3];
+      kernel(p, out);
+      p[0] = out[0];
+      p[1] = out[1];
+      p[2] = out[2];
+    }
+  }
+
+ private:
+  Kernel kernel_;
+  CapturedEffects effects_;
+  Random& random_;
+  bool neutral_;
+};
+
+// The channels of a pixel's largest and smallest byte: the first strictly
+// larger (smaller) one scanning from channel 0, so both are 0 when all three
+// bytes are equal.
+struct ChannelRanks {
+  int max = 0, min = 0;
+};
+inline ChannelRanks channelRanks(const uint8_t* c) {
+  ChannelRanks r;
+  for (int i = 1; i < 3; ++i) {
+    if (c[i] > c[r.max]) r.max = i;
+    if (c[i] < c[r.min]) r.min = i;
+  }
+  return r;
+}
+
+// A point kernel whose channels each go through a table of their own.
+struct ChannelTableKernel {
+  std::array<std::array<uint8_t, 256>, 3> table{};
+  void operator()(const uint8_t* in, uint8_t* out) const {
+    out[0] = table[0][in[0]];
+    out[1] = table[1][in[1]];
+    out[2] = table[2][in[2]];
+  }
+};
+
+// The table kernel of a per-channel rule: result(value, channel) for every
+// byte value, already clamped to 0..255.
+template <class Rule>
+ChannelTableKernel tableKernel(Rule result) {
+  ChannelTableKernel t;
+  for (int k = 0; k < 3; ++k)
+    for (int v = 0; v < 256; ++v) t.table[k][v] = static_cast<uint8_t>(result(v, k));
+  return t;
+}
+
+template <class Kernel>
+std::unique_ptr<PixelOp> makePointOp(const Kernel& kernel, const CapturedEffects& effects, Random& random) {
+  return std::make_unique<PointOp<Kernel>>(kernel, effects, random);
+}
 
 // A blend mode as the pixelOp, its operand the colour given at binding.
 class BlendModeOp final : public PixelOp {
@@ -117,10 +215,20 @@ class PrepassedStep : public PixelStep {
 // stops the pass.
 using ProgressFn = std::function<bool(int, int)>;
 
+// The rows 0..rows-1 of a whole-image pass, `width` pixels each: progress
+// is asked before each row, in order, on the calling thread, and body(r0, r1)
+// works the rows it let through. With `split` a band of rows is asked for
+// first and then worked on several threads, so a stop at row r still leaves
+// exactly rows 0..r-1 done. progress(100, 100) comes last, stopped or not.
+// False when stopped.
+bool passRows(int rows, int width, bool split, const ProgressFn& progress,
+              const std::function<void(int, int)>& body);
+
 // pixelOp in place over every pixel of Image in memory order that passes the
 // restriction (tested only when the restriction is active). Neighbourhood
-// reads come from Backup, which still holds the old picture. False when
-// stopped.
+// reads come from Backup, which still holds the old picture. Rows are split
+// over threads when neither the pixelOp nor the restriction draws at random.
+// False when stopped.
 bool WholeImagePixelPass(ImageDocument& d, PixelOp& op, RestrictionTest& restriction,
                          const ProgressFn& progress);
 

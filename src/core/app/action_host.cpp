@@ -32,6 +32,7 @@ void ActionHost::resetActions() {
   actionListTag_ = 0;
   actionBookPage_ = 0;
   CurrentActionKind = DrawActionKind;
+  BumpScale = 1.0;
   for (const auto& m : modules_)
     if (m) m->reset();
 }
@@ -165,6 +166,43 @@ bool ActionHost::prepareAction(ImageDocument& d, int x, int y) {
   e.setGradientPixelStep(nullptr);
   if (e.StartNewStroke) d.setChangedEmpty();
   return action->prepare(d, x, y);
+}
+
+BlendModeParams ActionHost::blendModeParams(int index, bool complement, int bitShift) {
+  Workspace& w = ws();
+  const CapturedEffects& effects = w.paintEngine().effects;
+  BlendModeParams mode;
+  mode.index = index;
+  mode.complement = complement;
+  mode.bitShift = bitShift;
+  mode.bumpScale = BumpScale;
+  mode.limits = effects.limits;
+  mode.divisor = effects.divisor;
+  mode.background = {w.background.blue(), w.background.green(), w.background.red()};
+  mode.random = &w.random;
+  return mode;
+}
+
+RestrictionTest ActionHost::restrictionTest() {
+  Workspace& w = ws();
+  return RestrictionTest(w.restrictions, w.foreground, w.background, &w.random);
+}
+
+ProgressFn ActionHost::passProgress() {
+  return [&w = ws()](int row, int rows) { return w.ReportProgress(row, rows); };
+}
+
+void ActionHost::runPixelPattern(ImageDocument& d, PixelOp& op) {
+  RestrictionTest restriction = restrictionTest();
+  WholeImagePixelPass(d, op, restriction, passProgress());
+  endPixelPattern(d);
+}
+
+void ActionHost::endPixelPattern(ImageDocument& d) {
+  Workspace& w = ws();
+  MixTransparency(d, w.paintEngine().effects.transparency);
+  w.CommitImage();
+  w.RefreshView();
 }
 
 void ActionHost::applyOnImage() {

@@ -9,7 +9,10 @@
 
 #include "actions/action_module.h"
 #include "actions/action_table.h"
+#include "actions/pixel_contract.h"
 #include "app/popup_menus.h"
+#include "paint/blend_modes.h"
+#include "paint/restrictions.h"
 
 namespace q24 {
 
@@ -69,6 +72,25 @@ class ActionHost {
   // action colour is the foreground colour, then the module binds its step.
   // False for an action that has none.
   bool prepareAction(ImageDocument& d, int x, int y);
+  // g of the blend modes "Bump" and "Bump color": 1 at start; pixel
+  // shifting's prepareAction sets it and the blend modes of every action
+  // read it, also after that action was left.
+  double BumpScale = 1.0;
+  // Blend mode `index` with an edit style, bound to what prepareAction
+  // captured (channel limits, divisor), the background colour, the bump
+  // scale and the random generator.
+  BlendModeParams blendModeParams(int index, bool complement, int bitShift);
+  // The restriction of the settings with the colours of now.
+  RestrictionTest restrictionTest();
+  // ReportProgress as a whole-image pass calls it.
+  ProgressFn passProgress();
+  // Steps 4 to 6 of the per-pixel pattern of the whole-image routines, after
+  // the action prepared and pushed its undo step in its own order:
+  // WholeImagePixelPass of `op` with progress, then endPixelPattern. An Esc
+  // keeps the rows done.
+  void runPixelPattern(ImageDocument& d, PixelOp& op);
+  // The transparency mix of Backup back into Image, CommitImage, RefreshView.
+  void endPixelPattern(ImageDocument& d);
 
  protected:
   ActionHost();

@@ -39,14 +39,14 @@ void BlendMode::brush(const uint8_t* source, ColorRecord& colour) const {
     for (int k = 0; k < 3; ++k) colour.pixel[k] = out[k];
 }
 
-void BlendMode::inPlace(uint8_t* pixel, const ColorRecord& colour, const CapturedEffects& effects,
+void BlendMode::inPlace(uint8_t* pixel, const uint8_t* c, const CapturedEffects& effects,
                         Random& random) const {
   const int j = jitterValue(random, effects.jitter);
   uint8_t out[3];
-  if (params_.index == 12) {
+  if (params_.index == RandomModeIndex) {
     if ((random.next() & 1) != 0) return;
-    for (int k = 0; k < 3; ++k) out[k] = colour.pixel[k];
-  } else if (!combine(pixel, colour.pixel.data(), out)) {
+    for (int k = 0; k < 3; ++k) out[k] = c[k];
+  } else if (!combine(pixel, c, out)) {
     return;
   }
   for (int k = 0; k < 3; ++k)

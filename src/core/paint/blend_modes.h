@@ -14,6 +14,7 @@
 namespace q24 {
 
 inline constexpr int BlendModeCount = 23;
+inline constexpr int RandomModeIndex = 12;
 // "Normal" ... "Bump color", in list order.
 std::span<const char* const> blendModeNames();
 
@@ -50,7 +51,13 @@ class BlendMode {
   // before the channels. "Random" leaves the pixel as it is when its draw
   // picks the source, so about half of the pixels stay unchanged.
   void inPlace(uint8_t* pixel, const ColorRecord& colour, const CapturedEffects& effects,
-               Random& random) const;
+               Random& random) const {
+    inPlace(pixel, colour.pixel.data(), effects, random);
+  }
+  // The same with the operand given as its three bytes.
+  void inPlace(uint8_t* pixel, const uint8_t* c, const CapturedEffects& effects, Random& random) const;
+  // True when the mode draws from the random generator ("Random").
+  bool drawsRandom() const { return params_.index == RandomModeIndex; }
 
   // The edit-style pre-processing of one source byte.
   int preprocess(int s) const;

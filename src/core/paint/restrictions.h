@@ -26,6 +26,8 @@ class RestrictionTest {
 
   int index() const { return index_; }
   bool active() const { return index_ != 0; }
+  // The random restriction: the outcome depends on the order of the calls.
+  bool drawsRandom() const { return index_ == 14; }
   // True when the pixel (bytes blue, green, red) may be changed.
   bool operator()(const uint8_t* pixel) { return test_(*this, pixel); }
 

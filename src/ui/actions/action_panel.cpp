@@ -79,17 +79,25 @@ ActionPanel::ActionPanel(Workspace& ws, int index, ActionModule& module, QWidget
 
 void ActionPanel::addRow(const ParamDecl& p) {
   auto* cell = new QWidget(this);
-  const bool above = p.kind == ParamKind::List;
+  const bool above = p.kind == ParamKind::List || (p.flags & ParamVertical);
   QBoxLayout* layout = above ? static_cast<QBoxLayout*>(new QVBoxLayout(cell))
                              : static_cast<QBoxLayout*>(new QHBoxLayout(cell));
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(3);
   const bool labelled = *p.caption && !(p.flags & ParamNoCaption) && p.kind != ParamKind::Radio &&
                         p.kind != ParamKind::Check && p.kind != ParamKind::Button;
-  if (labelled) layout->addWidget(new QLabel(text(p.caption), cell));
+  QLabel* caption = labelled ? new QLabel(text(p.caption), cell) : nullptr;
+  if (caption) layout->addWidget(caption);
   QWidget* control = makeControl(p, cell);
-  layout->addWidget(control, above ? 1 : 0);
-  bound_.push_back({&p, cell, control});
+  layout->addWidget(control, above ? 1 : 0, (p.flags & ParamVertical) ? Qt::AlignHCenter : Qt::Alignment());
+  QLabel* value = nullptr;
+  if (p.flags & ParamValueLabel) {
+    value = new QLabel(cell);
+    value->setObjectName(text(p.control) + QStringLiteral("_lab"));
+    value->setAlignment(Qt::AlignCenter);
+    layout->addWidget(value);
+  }
+  bound_.push_back({&p, cell, control, caption, value});
 
   // A row of its own, or the row of the control before it.
   QHBoxLayout* row = nullptr;
@@ -141,6 +149,13 @@ QWidget* ActionPanel::makeControl(const ParamDecl& p, QWidget* cell) {
     }
     case ParamKind::Track: {
       auto* track = makeTrack(cell, p.control, min, max);
+      if (p.flags & ParamVertical) {
+        track->setOrientation(Qt::Vertical);
+        track->setTickPosition(QSlider::TicksBothSides);
+        track->setMinimumWidth(0);
+        track->setMinimumHeight(120);
+        track->setCursor(Qt::PointingHandCursor);
+      }
       connect(track, &QSlider::valueChanged, this, [this, &p](int v) { changed(p, v); });
       return track;
     }
@@ -155,6 +170,7 @@ QWidget* ActionPanel::makeControl(const ParamDecl& p, QWidget* cell) {
       edit->setObjectName(name);
       edit->setDecimals(4);
       edit->setRange(p.min, p.max);
+      edit->setSingleStep(p.step > 0 ? p.step : 1);
       connect(edit, &QDoubleSpinBox::valueChanged, this, [this, &p](double v) { changed(p, v); });
       return edit;
     }
@@ -174,6 +190,11 @@ QWidget* ActionPanel::makeControl(const ParamDecl& p, QWidget* cell) {
       connect(button, &QPushButton::clicked, this, [this, &p] { ws_.clickActionButton(module_, p); });
       return button;
     }
+    case ParamKind::Label: {
+      auto* label = new QLabel(cell);
+      label->setObjectName(name);
+      return label;
+    }
   }
   return new QWidget(cell);
 }
@@ -190,8 +211,13 @@ void ActionPanel::showValues() {
     const ParamDecl& p = *b.decl;
     b.cell->setVisible(module_.controlShown(p));
     b.control->setEnabled(module_.controlEnabled(p));
+    const QString caption = text(module_.caption(p));
+    if (b.caption) b.caption->setText(caption);
+    if (p.kind == ParamKind::Button) static_cast<QPushButton*>(b.control)->setText(caption);
+    if (p.kind == ParamKind::Check) static_cast<QCheckBox*>(b.control)->setText(caption);
     if (!p.hasValue()) continue;
     const double v = block.value(p);
+    if (b.value) b.value->setText(QString::fromStdString(module_.valueText(p, v)));
     const int n = static_cast<int>(std::lround(v));
     const QSignalBlocker quiet(b.control);
     switch (p.kind) {
@@ -211,6 +237,9 @@ void ActionPanel::showValues() {
       case ParamKind::Check: static_cast<QCheckBox*>(b.control)->setChecked(n != 0); break;
       case ParamKind::Real: static_cast<QDoubleSpinBox*>(b.control)->setValue(v); break;
       case ParamKind::Colour: b.control->setStyleSheet(swatchStyle(static_cast<uint32_t>(v))); break;
+      case ParamKind::Label:
+        static_cast<QLabel*>(b.control)->setText(QString::fromStdString(module_.valueText(p, v)));
+        break;
       case ParamKind::Button: break;
     }
   }

@@ -10,6 +10,7 @@
 
 #include <vector>
 
+class QLabel;
 class QVBoxLayout;
 
 namespace q24 {
@@ -36,6 +37,8 @@ class ActionPanel : public QWidget {
     const ParamDecl* decl;
     QWidget* cell;     // what is shown or hidden
     QWidget* control;  // what carries the value
+    QLabel* caption;   // the label beside or above it, if any
+    QLabel* value;     // the value label under it (ParamValueLabel), if any
   };
   void addRow(const ParamDecl& p);
   QWidget* makeControl(const ParamDecl& p, QWidget* cell);

@@ -7,6 +7,9 @@ namespace q24 {
 
 namespace {
 
+// The hooks, each in its <panel>_panel.cpp.
+void twistPanelHook(ActionPanel& panel);
+
 struct HookEntry {
   const char* panelClass;
   PanelHook hook;
@@ -14,7 +17,9 @@ struct HookEntry {
 
 // One line per panel with widgets of its own, in the order of the action list.
 const std::vector<HookEntry>& hooks() {
-  static const std::vector<HookEntry> list = {};
+  static const std::vector<HookEntry> list = {
+      {"TMenuTwist", &twistPanelHook},
+  };
   return list;
 }
 

@@ -404,31 +404,35 @@ TEST(IplComposite, BadArgumentsLeaveTheDestination) {
 
 using Matrix = std::array<int32_t, 16>;
 
-// out_k = floor((sum + 2^(s-1)) / 2^s), limited to 0..255, in 128-bit arithmetic.
-uint8_t referenceTwist(const Matrix& m, int scale, int k, const uint8_t* p) {
+// out_k = floor(sum / 2^s), or floor((sum + 2^(s-1)) / 2^s) rounding to
+// nearest, limited to 0..255, in 128-bit arithmetic.
+uint8_t referenceTwist(const Matrix& m, int scale, int k, const uint8_t* p, bool nearest = false) {
   __int128 sum = static_cast<__int128>(m[4 * k]) * p[0] +
                  static_cast<__int128>(m[4 * k + 1]) * p[1] +
                  static_cast<__int128>(m[4 * k + 2]) * p[2] + m[4 * k + 3];
+  if (nearest && scale > 0) sum += static_cast<__int128>(1) << (scale - 1);
   __int128 q = sum >> scale;
   return static_cast<uint8_t>(q < 0 ? 0 : q > 255 ? 255 : q);
 }
 
 // Number of values that differ from the reference.
-int twistMismatches(const Image& dst, const Image& src, const Matrix& m, int scale) {
+int twistMismatches(const Image& dst, const Image& src, const Matrix& m, int scale, bool nearest = false) {
   int wrong = 0;
   for (int y = 0; y < src.height; ++y)
     for (int x = 0; x < src.width; ++x)
       for (int k = 0; k < 3; ++k)
-        wrong += at(dst, x, y, k) != referenceTwist(m, scale, k, &at(src, x, y));
+        wrong += at(dst, x, y, k) != referenceTwist(m, scale, k, &at(src, x, y), nearest);
   return wrong;
 }
 
-int twistMismatches(const Matrix& m, int scale, uint32_t seed) {
+int twistMismatches(const Matrix& m, int scale, uint32_t seed, bool nearest = false) {
   OwnedImage src = randomImage(3, 37, 11, seed);
   OwnedImage dst = allocateImage(3, Depth::U8, 37, 11);
   auto twist = createColorTwist(m.data(), scale);
-  if (!twist || applyColorTwist(*dst, *src, *twist) != Status::Ok) return -1;
-  return twistMismatches(*dst, *src, m, scale);
+  if (!twist) return -1;
+  twist->roundNearest = nearest;
+  if (applyColorTwist(*dst, *src, *twist) != Status::Ok) return -1;
+  return twistMismatches(*dst, *src, m, scale, nearest);
 }
 
 TEST(IplTwist, CreateChecksTheScale) {
@@ -533,6 +537,37 @@ TEST(IplTwist, AnyCoefficientsMatchTheWideReference) {
     // Mix huge and moderate entries so that results are not all saturated.
     for (int i = 0; i < 12; ++i) m[i] = rng() % 3 == 0 ? any(rng) : any(rng) >> (rng() % 31);
     EXPECT_EQ(twistMismatches(m, scale, 60 + trial), 0) << "trial " << trial << " scale " << scale;
+  }
+}
+
+// Rounding to nearest adds half a unit before the shift on every internal
+// path: 16-bit, two-digit and three-digit coefficients, and the extremes.
+TEST(IplTwist, RoundingToNearestMatchesTheReferenceOnEveryPath) {
+  std::mt19937 rng(80);
+  std::uniform_int_distribution<int32_t> any(std::numeric_limits<int32_t>::min(),
+                                             std::numeric_limits<int32_t>::max());
+  for (int trial = 0; trial < 60; ++trial) {
+    Matrix m{};
+    const int scale = static_cast<int>(rng() % 45);
+    const int bits = trial % 3 == 0 ? 15 : trial % 3 == 1 ? 24 : 31;
+    for (int i = 0; i < 12; ++i) m[i] = any(rng) >> (31 - bits + static_cast<int>(rng() % 4));
+    EXPECT_EQ(twistMismatches(m, scale, 80 + trial, true), 0) << "trial " << trial << " scale " << scale;
+  }
+  const int32_t lo = std::numeric_limits<int32_t>::min(), hi = std::numeric_limits<int32_t>::max();
+  const Matrix extreme{hi, lo, hi, hi, lo, hi, 0, lo, hi, hi, hi, hi};
+  for (int scale : {1, 16, 23, 31, 41, 42, 62}) EXPECT_EQ(twistMismatches(extreme, scale, 7, true), 0) << scale;
+  // An identity row just below 2^31 keeps 255 only when rounded.
+  Matrix identity{};
+  identity[0] = identity[5] = identity[10] = 2147483645;
+  OwnedImage src = allocateImage(3, Depth::U8, 5, 1), dst = allocateImage(3, Depth::U8, 5, 1);
+  setColor(*src, 255, 1, 128);
+  for (const bool nearest : {false, true}) {
+    auto twist = createColorTwist(identity.data(), 31);
+    twist->roundNearest = nearest;
+    ASSERT_EQ(applyColorTwist(*dst, *src, *twist), Status::Ok);
+    EXPECT_EQ(at(*dst, 4, 0, 0), nearest ? 255 : 254);
+    EXPECT_EQ(at(*dst, 4, 0, 1), nearest ? 1 : 0);
+    EXPECT_EQ(at(*dst, 4, 0, 2), nearest ? 128 : 127);
   }
 }
 

@@ -188,16 +188,17 @@ Status checkAlpha(const Image* alpha) {
 
 constexpr int MaxTwistScale = 62;
 
-// The exact value of one output channel: 64-bit products and sum, divided by
-// 2^scale with the fraction dropped (an arithmetic shift; negative sums end at
-// 0 either way). `round` is the term added before the shift, kept as a
-// parameter of the digit paths; it is 0 for this division.
+// The exact value of one output channel: 64-bit products and sum plus
+// `round`, divided by 2^scale with the fraction dropped (an arithmetic
+// shift; negative sums end at 0 either way). `round` is 2^(scale-1) for
+// rounding to nearest, else 0.
 struct TwistRows {
   std::array<std::array<int64_t, 4>, 3> t{};
   int64_t round = 0;
   int scale = 0;
 
-  explicit TwistRows(const ColorTwist& twist) : scale(twist.scale) {
+  explicit TwistRows(const ColorTwist& twist)
+      : round(twist.roundNearest && twist.scale > 0 ? int64_t{1} << (twist.scale - 1) : 0), scale(twist.scale) {
     for (int k = 0; k < 3; ++k)
       for (int j = 0; j < 4; ++j) t[k][j] = twist.data[k * 4 + j];
   }

@@ -278,11 +278,14 @@ Status warpPerspectiveQ(Image& dst, const Image& src, const Quad& quad, WarpDire
 
 // Rows 0..2 give the blue, green, red outputs from (blue, green, red, 1):
 // out_k = (T[k][0]*b + T[k][1]*g + T[k][2]*r + T[k][3]) / 2^scale with the
-// fraction dropped, limited to 0..255, computed without overflow for any int
-// coefficients; scale 0..62. Row 3 is kept but not used.
+// fraction dropped (or, with roundNearest, rounded to nearest, halves up:
+// 2^(scale-1) is added before the shift), limited to 0..255, computed
+// without overflow for any int coefficients; scale 0..62. Row 3 is kept but
+// not used.
 struct ColorTwist {
   std::array<int32_t, 16> data{};
   int scale = 0;
+  bool roundNearest = false;
 };
 std::optional<ColorTwist> createColorTwist(const int32_t data[16], int scale);
 Status applyColorTwist(Image& dst, const Image& src, const ColorTwist& twist);
