@@ -305,15 +305,18 @@ Parameter pictureChoiceParameter(PictureWindowModel& window, const char* name) {
 // control's change runs. Buttons are pressed with `click`, not set.
 Parameter actionParameter(Workspace& ws, int index, const ParamDecl& p) {
   const std::string name = p.name;
+  // A real edit may store into a whole number (truncated): it takes reals all the same.
+  const bool whole = p.integral() && p.kind != ParamKind::Real;
+  const QString bounds = QStringLiteral("%1..%2").arg(p.min, 0, 'g', 10).arg(p.max, 0, 'g', 10);
   const QString range = p.kind == ParamKind::Colour ? QStringLiteral("0..255 each")
-                        : p.integral()              ? QStringLiteral("%1..%2").arg(p.min).arg(p.max)
-                                                    : QStringLiteral("%1..%2 (real)").arg(p.min).arg(p.max);
+                        : whole                     ? bounds
+                                                    : bounds + QStringLiteral(" (real)");
   auto value = [&ws, index, &p]() -> QString {
     const double v = ws.actionModule(index)->parameters().value(p);
     if (p.kind == ParamKind::Colour) return rgbText(ColorRecord::fromColorRef(static_cast<uint32_t>(v)));
-    return QString::number(v);
+    return QString::number(v, 'g', 15);
   };
-  auto set = [&ws, index, &p, name, range](const std::vector<std::string>& words) -> Outcome {
+  auto set = [&ws, index, &p, name, range, whole](const std::vector<std::string>& words) -> Outcome {
     double v = 0;
     if (p.kind == ParamKind::Colour) {
       ColorRecord c;
@@ -321,7 +324,7 @@ Parameter actionParameter(Workspace& ws, int index, const ParamDecl& p) {
       v = c.value;
     } else {
       if (words.size() != 1) return name + " takes one value";
-      if (p.integral()) {
+      if (whole) {
         const std::optional<int> n = parseInt(words[0]);
         if (!n) return name + ": " + quote(words[0]) + " is not a whole number";
         v = *n;
