@@ -5,10 +5,10 @@
 
 namespace q24 {
 
-namespace {
-
 // The hooks, each in its <panel>_panel.cpp.
 void twistPanelHook(ActionPanel& panel);
+
+namespace {
 
 struct HookEntry {
   const char* panelClass;
