@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstdio>
 
+#ifdef __SSE4_1__
+#include <immintrin.h>
+#endif
+
 #include "app/workspace.h"
 #include "base/fixed.h"
 
@@ -60,6 +64,53 @@ int64_t base(bool maxPercent, int c) { return maxPercent ? 255 : c; }
 
 // ((c << 22) + p) >> 22, the shift arithmetic.
 int moved(int c, int64_t p) { return static_cast<int>(((int64_t{c} << FixedShift) + p) >> FixedShift); }
+
+// Brightness and Color stretch, per channel: floor((c * m + a) / 2^22) with
+// m in 0..2^23, clamped. ((c << 22) + B * k - e) >> 22 is this with m =
+// 2^22 + k for "Current %" (B = c), m = 2^22 and a = 255 k for "Max %".
+struct AffineKernel {
+  std::array<int64_t, 3> m, a;
+  ChannelLimits limits;
+  void operator()(const uint8_t* c, uint8_t* out) const {
+    for (int k = 0; k < 3; ++k)
+      out[k] = static_cast<uint8_t>(limits.clamp(static_cast<int>((c[k] * m[k] + a[k]) >> FixedShift), k));
+  }
+  // The row with open limits, sixteen pixels at a time in 32-bit lanes:
+  // a = q 2^22 + r with 0 <= r < 2^22 keeps c * m + r below 2^31.
+  void row(uint8_t* p, int n) const {
+    int x = 0;
+#ifdef __SSE4_1__
+    __m128i lanesM[12], lanesR[12], lanesQ[12];
+    for (int g = 0; g < 12; ++g) {
+      int32_t mm[4], rr[4], qq[4];
+      for (int i = 0; i < 4; ++i) {
+        const int k = (4 * g + i) % 3;
+        mm[i] = static_cast<int32_t>(m[k]);
+        qq[i] = static_cast<int32_t>(a[k] >> FixedShift);
+        rr[i] = static_cast<int32_t>(a[k] & (FixedOne - 1));
+      }
+      lanesM[g] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mm));
+      lanesR[g] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rr));
+      lanesQ[g] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(qq));
+    }
+    const auto lane = [&](__m128i c, int g) {
+      const __m128i t = _mm_add_epi32(_mm_mullo_epi32(c, lanesM[g]), lanesR[g]);
+      return _mm_add_epi32(_mm_srli_epi32(t, FixedShift), lanesQ[g]);
+    };
+    for (; x + 16 <= n; x += 16, p += 48)
+      for (int r = 0; r < 3; ++r) {
+        __m128i* at = reinterpret_cast<__m128i*>(p + 16 * r);
+        const __m128i v = _mm_loadu_si128(at);
+        const __m128i w0 = lane(_mm_cvtepu8_epi32(v), 4 * r);
+        const __m128i w1 = lane(_mm_cvtepu8_epi32(_mm_srli_si128(v, 4)), 4 * r + 1);
+        const __m128i w2 = lane(_mm_cvtepu8_epi32(_mm_srli_si128(v, 8)), 4 * r + 2);
+        const __m128i w3 = lane(_mm_cvtepu8_epi32(_mm_srli_si128(v, 12)), 4 * r + 3);
+        _mm_storeu_si128(at, _mm_packus_epi16(_mm_packs_epi32(w0, w1), _mm_packs_epi32(w2, w3)));
+      }
+#endif
+    for (; x < n; ++x, p += 3) (*this)(p, p);
+  }
+};
 
 struct MinMedMaxKernel {
   std::array<int32_t, 3> k;
@@ -169,13 +220,18 @@ std::unique_ptr<PixelOp> makeAdjustOp(const AdjustWorking& w, const CapturedEffe
   const ChannelLimits& limits = effects.limits;
   const bool maxPercent = w.maxPercent;
   const auto k = w.k;
+  // Brightness, or Color stretch, which also takes (255 k) / 2.
+  const auto affine = [&](bool stretch) {
+    AffineKernel a{{}, {}, limits};
+    for (int i = 0; i < 3; ++i) {
+      a.m[i] = maxPercent ? FixedOne : int64_t{FixedOne} + k[i];
+      a.a[i] = (maxPercent ? int64_t{255} * k[i] : 0) - (stretch ? (int64_t{k[i]} * 255) >> 1 : 0);
+    }
+    return a;
+  };
   switch (w.mode) {
     case AdjustColorStretch:
-      return makePointOp(tableKernel([&](int c, int i) {
-                           const int64_t p = base(maxPercent, c) * k[i] - ((int64_t{k[i]} * 255) >> 1);
-                           return limits.clamp(moved(c, p), i);
-                         }),
-                         effects, random);
+      return makePointOp(affine(true), effects, random);
     case AdjustMinMedMax: return makePointOp(MinMedMaxKernel{k, maxPercent, limits}, effects, random);
     case AdjustHsv: return makePointOp(HsvKernel{w.value, maxPercent}, effects, random);
     case AdjustLmh: return makePointOp(LmhKernel{k, maxPercent, limits}, effects, random);
@@ -186,9 +242,7 @@ std::unique_ptr<PixelOp> makeAdjustOp(const AdjustWorking& w, const CapturedEffe
                          }),
                          effects, random);
     default:
-      return makePointOp(
-          tableKernel([&](int c, int i) { return limits.clamp(moved(c, base(maxPercent, c) * k[i]), i); }),
-          effects, random);
+      return makePointOp(affine(false), effects, random);
   }
 }
 

@@ -2,7 +2,12 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
+
+#ifdef __SSE4_1__
+#include <immintrin.h>
+#endif
 
 #include "app/workspace.h"
 
@@ -38,6 +43,27 @@ int rowOf(const ParamDecl& p) { return declRow(ColorsParameters, p); }
 
 std::array<uint8_t, 3> bytesOf(const ColorRecord& c) { return {c.blue(), c.green(), c.red()}; }
 
+// What the rearranging modes do to a pixel, as shuffles of its bytes: the
+// result is the first shuffle alone, or the largest (smallest) of the pixel
+// and both shuffles, channel by channel. A shuffle names each channel's
+// source channel.
+struct RearrangeShape {
+  std::array<int, 3> first, second;
+  int combine;  // 0 the first shuffle, 1 the largest, 2 the smallest
+};
+
+constexpr RearrangeShape shapeOf(int mode) {
+  constexpr std::array<int, 3> same{0, 1, 2}, greenRed{0, 2, 1}, blueGreen{1, 0, 2}, blueRed{2, 1, 0},
+      up{1, 2, 0}, down{2, 0, 1};
+  constexpr std::array<int, 3> pairs[3] = {greenRed, blueGreen, blueRed};
+  if (mode <= 2) return {pairs[mode], same, 0};
+  if (mode <= 5) return {pairs[mode - 3], same, 1};
+  if (mode == 6) return {up, down, 1};
+  if (mode <= 9) return {pairs[mode - 7], same, 2};
+  if (mode == 10) return {up, down, 2};
+  return {down, same, 0};  // circular: blue := red, green := blue, red := green
+}
+
 // Modes 0..12 rearrange the pixel's own bytes, so the clamp matters only
 // with channel limits.
 template <int Mode>
@@ -46,30 +72,44 @@ struct RearrangeKernel {
   bool open;
   void operator()(const uint8_t* c, uint8_t* out) const {
     int v[3] = {c[0], c[1], c[2]};
-    int& b = v[0];
-    int& g = v[1];
-    int& r = v[2];
-    if constexpr (Mode == 0) std::swap(g, r);
-    if constexpr (Mode == 1) std::swap(b, g);
-    if constexpr (Mode == 2) std::swap(b, r);
-    if constexpr (Mode == 3) g = r = std::max(g, r);
-    if constexpr (Mode == 4) b = g = std::max(b, g);
-    if constexpr (Mode == 5) b = r = std::max(b, r);
-    if constexpr (Mode == 6) b = g = r = std::max({b, g, r});
-    if constexpr (Mode == 7) g = r = std::min(g, r);
-    if constexpr (Mode == 8) b = g = std::min(b, g);
-    if constexpr (Mode == 9) b = r = std::min(b, r);
-    if constexpr (Mode == 10) b = g = r = std::min({b, g, r});
     if constexpr (Mode == ColorsMinMax) {
       const ChannelRanks ranks = channelRanks(c);
       std::swap(v[ranks.max], v[ranks.min]);
-    }
-    if constexpr (Mode == ColorsCircular) {
-      b = c[2];
-      g = c[0];
-      r = c[1];
+    } else {
+      constexpr RearrangeShape s = shapeOf(Mode);
+      for (int k = 0; k < 3; ++k) {
+        v[k] = c[s.first[k]];
+        if constexpr (s.combine == 1) v[k] = std::max({v[k], int{c[k]}, int{c[s.second[k]]}});
+        if constexpr (s.combine == 2) v[k] = std::min({v[k], int{c[k]}, int{c[s.second[k]]}});
+      }
     }
     for (int k = 0; k < 3; ++k) out[k] = static_cast<uint8_t>(open ? v[k] : limits.clamp(v[k], k));
+  }
+  // The row with open limits: four pixels at a time as byte shuffles.
+  void row(uint8_t* p, int n) const {
+    int x = 0;
+#ifdef __SSE4_1__
+    if constexpr (Mode != ColorsMinMax) {
+      constexpr RearrangeShape s = shapeOf(Mode);
+      const auto mask = [](const std::array<int, 3>& source) {
+        alignas(16) int8_t m[16];
+        for (int j = 0; j < 16; ++j) m[j] = static_cast<int8_t>(j < 12 ? 3 * (j / 3) + source[j % 3] : j);
+        return _mm_load_si128(reinterpret_cast<const __m128i*>(m));
+      };
+      const __m128i first = mask(s.first), second = mask(s.second);
+      // 16-byte loads from pixel x stay within the row while x + 6 <= n.
+      for (; x + 6 <= n; x += 4, p += 12) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        __m128i out = _mm_shuffle_epi8(v, first);
+        if constexpr (s.combine == 1) out = _mm_max_epu8(_mm_max_epu8(out, v), _mm_shuffle_epi8(v, second));
+        if constexpr (s.combine == 2) out = _mm_min_epu8(_mm_min_epu8(out, v), _mm_shuffle_epi8(v, second));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(p), out);
+        const int32_t tail = _mm_extract_epi32(out, 2);
+        std::memcpy(p + 8, &tail, 4);
+      }
+    }
+#endif
+    for (; x < n; ++x, p += 3) (*this)(p, p);
   }
 };
 

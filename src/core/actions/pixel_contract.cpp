@@ -1,6 +1,7 @@
 #include "actions/pixel_contract.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "base/fixed.h"
 #include "platform/ipl/detail.h"
@@ -43,6 +44,30 @@ const uint8_t* RegionPrepass::scratchPixel(int row, int column) const {
   const int r = row - top_, c = column - left_;
   if (r < 0 || c < 0 || r >= scratch_->height || c >= scratch_->width) return nullptr;
   return scratch_->row(r) + 3 * c;
+}
+
+// --- point kernels ---------------------------------------------------------------------
+
+void ChannelTableKernel::row(uint8_t* p, int n) const {
+  const uint8_t* t[3] = {table[0].data(), table[1].data(), table[2].data()};
+  // Four pixels are three words: B G R B, G R B G, R B G R (lowest byte first).
+  auto look = [&t](uint32_t w, int first) {
+    uint32_t out = 0;
+    for (int i = 0; i < 4; ++i) out |= uint32_t{t[(first + i) % 3][(w >> (8 * i)) & 255]} << (8 * i);
+    return out;
+  };
+  int x = 0;
+  for (; x + 4 <= n; x += 4, p += 12) {
+    uint32_t w[3];
+    std::memcpy(w, p, 12);
+    for (int j = 0; j < 3; ++j) w[j] = look(w[j], j);
+    std::memcpy(p, w, 12);
+  }
+  for (; x < n; ++x, p += 3) {
+    p[0] = t[0][p[0]];
+    p[1] = t[1][p[1]];
+    p[2] = t[2][p[2]];
+  }
 }
 
 // --- the standard steps -------------------------------------------------------------------

@@ -44,7 +44,8 @@ class PixelOp {
 // gives the three result bytes, clamped as its Part says, and draws nothing
 // at random. With neutral effects (no jitter or bit noise, every channel
 // enabled, open channel limits) and no restriction a whole-image row is the
-// kernel alone.
+// kernel alone: `kernel.row(pixels, n)` when the kernel has a row form of
+// its own (n pixels in place), else the kernel pixel by pixel.
 template <class Kernel>
 class PointOp final : public PixelOp {
  public:
@@ -74,7 +75,12 @@ class PointOp final : public PixelOp {
     }
     const Kernel kernel = kernel_;
     uint8_t* p = d.ImageBitmap.row(row);
-    for (int x = 0; x < d.Width; ++x, p += 3) {
+    const int width = d.Width;
+    if constexpr (requires { kernel.row(p, width); }) {
+      kernel.row(p, width);
+      return;
+    }
+    for (int x = 0; x < width; ++x, p += 3) {
       uint8_t out[3];
       kernel(p, out);
       p[0] = out[0];
@@ -113,6 +119,7 @@ struct ChannelTableKernel {
     out[1] = table[1][in[1]];
     out[2] = table[2][in[2]];
   }
+  void row(uint8_t* p, int n) const;
 };
 
 // The table kernel of a per-channel rule: result(value, channel) for every

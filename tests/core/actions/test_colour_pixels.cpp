@@ -246,7 +246,11 @@ TEST_F(WholeImagePass, SplitRowsGiveTheSingleThreadedResultAndTheBrushForm) {
   std::vector<std::unique_ptr<PixelOp>> ops;
   ops.push_back(makeAdjustOp(adjustWorking(adjustOf(AdjustHsv, false, 20, -30, 40)), {}, random));
   ops.push_back(makeAdjustOp(adjustWorking(adjustOf(AdjustBrightness, true, 20, -30, 40)), {}, random));
-  ops.push_back(makeColorsOp(colorsWorking(ColorsSettings{}, {}, {}), {}, random));
+  for (const int mode : {AdjustBrightness, AdjustColorStretch, AdjustGamma})
+    for (const bool maxPercent : {false, true})
+      ops.push_back(makeAdjustOp(adjustWorking(adjustOf(mode, maxPercent, -100, 37, 100)), {}, random));
+  for (int mode = 0; mode < ColorsModeCount; ++mode)
+    ops.push_back(makeColorsOp(colorsWorking(ColorsSettings{mode}, {}, {}), {}, random));
   CapturedEffects limited;
   limited.limits.low = {30, 30, 30};
   limited.enabled = {true, false, true};
@@ -258,7 +262,7 @@ TEST_F(WholeImagePass, SplitRowsGiveTheSingleThreadedResultAndTheBrushForm) {
     // Against the brush form pixel by pixel (without effects it is the same result).
     if (op != ops.back()) {
       for (int r = 0; r < d.Height; r += 7)
-        for (int x = 0; x < d.Width; x += 5) {
+        for (int x = 0; x < d.Width; ++x) {
           const uint8_t* in = d.BackupBitmap.at(x, r);
           const Bgr want = brushResult(*op, {in[0], in[1], in[2]});
           const uint8_t* out = d.ImageBitmap.at(x, r);
@@ -272,6 +276,7 @@ TEST_F(WholeImagePass, SplitRowsGiveTheSingleThreadedResultAndTheBrushForm) {
   greys.epsilon = 40;
   RestrictionTest restriction(greys, {}, {}, nullptr);
   EXPECT_EQ(pass(*ops[1], 1, restriction), pass(*ops[1], -1, restriction));
+  ASSERT_NE(testing::bytesOf(d.ImageBitmap), testing::bytesOf(d.BackupBitmap));
   for (int r = 0; r < d.Height; ++r)
     for (int x = 0; x < d.Width; ++x) {
       const uint8_t* in = d.BackupBitmap.at(x, r);
