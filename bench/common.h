@@ -6,8 +6,12 @@
 
 #include <cstdint>
 
+#include <memory>
+
 #include "base/plane.h"
 #include "base/random.h"
+#include "document/document.h"
+#include "document/document_planes.h"
 
 namespace q24::bench {
 
@@ -29,6 +33,15 @@ inline Plane24 makePicture(uint64_t seed = 1) {
     }
   }
   return p;
+}
+
+// A picture-sized document of makePicture() with its planes and drawing contexts.
+inline std::unique_ptr<ImageDocument> makePictureDocument() {
+  auto d = std::make_unique<ImageDocument>();
+  buildDocumentPlanes(*d, makePicture());
+  d->IsFree = false;
+  d->setChangedEmpty();
+  return d;
 }
 
 // Registers fn under "<op>/ours" or "<op>/base", timed in wall-clock time

@@ -9,22 +9,13 @@
 #include "actions/shift.h"
 #include "actions/twist.h"
 #include "common.h"
-#include "document/document.h"
-#include "document/document_planes.h"
 
 namespace q24::bench {
 namespace {
 
-std::unique_ptr<ImageDocument> makeDocument() {
-  auto d = std::make_unique<ImageDocument>();
-  buildDocumentPlanes(*d, makePicture());
-  d->IsFree = false;
-  return d;
-}
-
 // The base of every pair: the picture's bytes copied once.
 void pictureCopy(benchmark::State& state) {
-  auto d = makeDocument();
+  auto d = makePictureDocument();
   for (auto _ : state) {
     std::memcpy(d->ImageBitmap.bits(), d->BackupBitmap.bits(), d->ImageBitmap.byteSize());
     benchmark::ClobberMemory();
@@ -32,7 +23,7 @@ void pictureCopy(benchmark::State& state) {
 }
 
 void pointPass(benchmark::State& state, PixelOp& op) {
-  auto d = makeDocument();
+  auto d = makePictureDocument();
   RestrictionTest none;
   for (auto _ : state) {
     WholeImagePixelPass(*d, op, none, nullptr);
@@ -55,7 +46,7 @@ void colorsExchangeOurs(benchmark::State& state) {
 }
 
 void shiftNormalOurs(benchmark::State& state) {
-  auto d = makeDocument();
+  auto d = makePictureDocument();
   ShiftBinding b;  // "Normal" by (1, -1)
   Random random(1);
   for (auto _ : state) {
@@ -67,7 +58,7 @@ void shiftNormalOurs(benchmark::State& state) {
 // The whole command without undo: the twist of Image into Backup, then
 // Backup copied back as the new picture.
 void twistImageOurs(benchmark::State& state) {
-  auto d = makeDocument();
+  auto d = makePictureDocument();
   TwistRecord record;
   loadBuiltInTwistRecord(record, 11);  // "Go to gray", scaling "[-1,1]"
   const ipl::ColorTwist twist = colorTwistOf(record);

@@ -4,7 +4,6 @@
 
 #include "common.h"
 #include "document/document.h"
-#include "document/document_planes.h"
 #include "paint/pixel_step.h"
 #include "paint/rasterizer.h"
 #include "paint/stroke_engine.h"
@@ -12,15 +11,6 @@
 
 namespace q24::bench {
 namespace {
-
-// A picture-sized document with its planes and drawing contexts.
-std::unique_ptr<ImageDocument> makeDocument() {
-  auto d = std::make_unique<ImageDocument>();
-  buildDocumentPlanes(*d, makePicture());
-  d->IsFree = false;
-  d->setChangedEmpty();
-  return d;
-}
 
 class QuietHost : public StrokeHost {
  public:
@@ -61,7 +51,7 @@ Q24_BENCH_PAIR("SoftDab100", softDab100Ours, softDab100Base);
 constexpr int MoveLength = 10, MoveSize = 50;
 
 void freeHandMove50Ours(benchmark::State& state) {
-  auto d = makeDocument();
+  auto d = makePictureDocument();
   QuietHost host;
   Random random(1);
   PaintEngine engine(host, random);
@@ -122,7 +112,7 @@ Q24_BENCH_PAIR("FreeHandMove50", freeHandMove50Ours, freeHandMove50Base);
 constexpr int WalkSide = 200, WalkTop = 1400, WalkLeft = 1900;
 
 void strokeWalk200Ours(benchmark::State& state) {
-  auto d = makeDocument();
+  auto d = makePictureDocument();
   QuietHost host;
   Random random(1);
   PaintEngine engine(host, random);

@@ -298,11 +298,8 @@ bool AdjustAction::prepare(ImageDocument&, int, int) {
 }
 
 void AdjustAction::applyOnImage() {
-  ImageDocument* d = ws_.CurrentDocument();
-  if (!d || !d->hasImage()) return;
-  ws_.paintEngine().StartNewStroke = true;
-  ws_.prepareAction(*d, 0, 0);
-  ws_.PushUndo();
+  ImageDocument* d = ws_.startWholeImage(Workspace::WholeImageOrder::PrepareFirst);
+  if (!d) return;
   const std::unique_ptr<PixelOp> op = makeOp();
   ws_.runPixelPattern(*d, *op);
 }

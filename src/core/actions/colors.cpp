@@ -220,11 +220,8 @@ bool ColorsAction::prepare(ImageDocument&, int, int) {
 }
 
 void ColorsAction::applyOnImage() {
-  ImageDocument* d = ws_.CurrentDocument();
-  if (!d || !d->hasImage()) return;
-  ws_.PushUndo();
-  ws_.paintEngine().StartNewStroke = true;
-  ws_.prepareAction(*d, 0, 0);
+  ImageDocument* d = ws_.startWholeImage(Workspace::WholeImageOrder::UndoFirst);
+  if (!d) return;
   const std::unique_ptr<PixelOp> op = makeOp();
   ws_.runPixelPattern(*d, *op);
 }

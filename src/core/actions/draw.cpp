@@ -26,11 +26,6 @@ const ParamDecl DrawParameters[5] = {
 
 namespace {
 
-int wrapped(int v, int n) {
-  const int r = v % n;
-  return r < 0 ? r + n : r;
-}
-
 void setColour(ColorRecord& colour, const uint8_t* bgr) { colour.setRgb(bgr[2], bgr[1], bgr[0]); }
 
 // The walk shared by the Draw steps: covered pixels not yet applied at this
@@ -116,8 +111,8 @@ class PictureStep final : public DrawStep {
         from = b_.clone.pixelFor(px.row, px.column, height);
       } else if (fixed) {
         const Plane24& t = *b_.texture;
-        from = t.at(wrapped(t.width() / 2 + px.column - b_.pressX, t.width()),
-                    wrapped(t.height() / 2 + px.row - pressRow, t.height()));
+        from = t.at(wrapIndex(t.width() / 2 + px.column - b_.pressX, t.width()),
+                    wrapIndex(t.height() / 2 + px.row - pressRow, t.height()));
       } else {
         from = textureAligned(*b_.texture, px.row, px.column);
       }
@@ -142,7 +137,7 @@ const char* drawSchemeName(int scheme) {
 
 const uint8_t* CloneSource::pixelFor(int row, int column, int height) const {
   const int h = image->height(), w = image->width();
-  return image->at(wrapped(column + x - anchorX, w), wrapped(row + anchorY + h - y - height, h));
+  return image->at(wrapIndex(column + x - anchorX, w), wrapIndex(row + anchorY + h - y - height, h));
 }
 
 const uint8_t* textureAligned(const Plane24& texture, int row, int column) {
@@ -243,15 +238,11 @@ DrawBinding DrawAction::binding(int pressX, int pressY) {
 }
 
 void DrawAction::applyOnImage() {
-  ImageDocument* d = ws_.CurrentDocument();
-  if (!d || !d->hasImage()) return;
-  PaintEngine& engine = ws_.paintEngine();
-  engine.StartNewStroke = true;
-  ws_.prepareAction(*d, 0, 0);
-  ws_.PushUndo();
+  ImageDocument* d = ws_.startWholeImage(Workspace::WholeImageOrder::PrepareFirst);
+  if (!d) return;
   DrawBinding b = binding(0, 0);
   const ColorRecord colour = clampedScheme() == SchemeBackground ? ws_.background : ws_.foreground;
-  DrawOnWholeImage(*d, b, colour, engine.effects, ws_.random, ws_.passProgress());
+  DrawOnWholeImage(*d, b, colour, ws_.paintEngine().effects, ws_.random, ws_.passProgress());
   ws_.CommitImage();
   ws_.RefreshView();
 }
@@ -304,8 +295,8 @@ void DrawAction::cloneMarkerPress(int x, int y) {
   if (clone_.x < 0) clone_.x += w;
   if (clone_.y < 0) clone_.y += h;
   // Wrapped once; a source still outside the picture is brought into it.
-  clone_.x = wrapped(clone_.x, w);
-  clone_.y = wrapped(clone_.y, h);
+  clone_.x = wrapIndex(clone_.x, w);
+  clone_.y = wrapIndex(clone_.y, h);
   clone_.used = true;
   const int size = std::max(ws_.brush.Size, 1);
   ws_.setViewMarker({clone_.slot, clone_.x - size / 2, clone_.y - size / 2, size});

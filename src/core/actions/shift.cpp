@@ -54,38 +54,7 @@ const ParamDecl ShiftParameters[16] = {
 
 namespace {
 
-// v mod n in 0..n-1, for any v.
-int wrapped(int64_t v, int n) { return static_cast<int>(((v % n) + n) % n); }
-
 int byteSum(const uint8_t* p) { return p[0] + p[1] + p[2]; }
-
-class ShiftStep final : public PixelStep {
- public:
-  explicit ShiftStep(const ShiftBinding& b) : b_(b) {}
-  void walkRow(int row, int left, int right) override {
-    ImageDocument& d = *targets_.document;
-    DabBlender& blender = *targets_.blender;
-    ColorRecord& colour = *targets_.actionColour;
-    uint8_t* image = d.ImageBitmap.row(row);
-    const uint8_t* backup = d.BackupBitmap.row(row);
-    uint8_t* work = d.WorkMaskBitmap.row(row);
-    uint8_t* mask = d.MaskBitmap.row(row);
-    const bool restricted = b_.restriction.active();
-    const bool withMode = b_.mode.index() > 0;
-    for (int c = left; c < right; ++c) {
-      if (work[c] == 0 || mask[c] >= work[c]) continue;
-      const uint8_t* source = ShiftedSource(d.BackupBitmap, b_, c, row);
-      const uint8_t* under = backup + 3 * c;
-      if (restricted && !b_.restriction(under)) continue;
-      for (int k = 0; k < 3; ++k) colour.pixel[k] = source[k];
-      if (withMode) b_.mode.brush(under, colour);
-      blender.blendDab(PixelContext{image + 3 * c, under, work + c, mask + c, row, c}, colour.pixel.data());
-    }
-  }
-
- private:
-  ShiftBinding b_;
-};
 
 // A row of "Normal" without effects: the source row moved by the offset, in
 // two copies around the wrap.
@@ -95,12 +64,54 @@ void copyShiftedRow(uint8_t* out, const uint8_t* source, int width, int from) {
   std::memcpy(out + tail, source, 3 * static_cast<size_t>(from));
 }
 
+// The pixelOp of pixel shifting: the shifted source of the context's column
+// and row, through the blend mode with the pixel itself (the Backup pixel
+// under the brush, where "Normal" takes the source as it is; the Image pixel
+// in place).
+class ShiftOp final : public PixelOp {
+ public:
+  ShiftOp(const ShiftBinding& b, const Plane24& backup, const CapturedEffects& effects, Random& random)
+      : b_(b),
+        backup_(backup),
+        effects_(effects),
+        random_(random),
+        copyRows_(b.mode.isNormal() && b.zeroGradient == ZeroGradientOff && effects.jitter == 0 &&
+                  effects.bitNoise == 0 && effects.allEnabled() && effects.limits.open()) {}
+  void brush(const uint8_t* source, ColorRecord& colour, const PixelContext& px) override {
+    const uint8_t* c = ShiftedSource(backup_, b_, px.column, px.row);
+    for (int k = 0; k < 3; ++k) colour.pixel[k] = c[k];
+    if (b_.mode.index() > 0) b_.mode.brush(source, colour);
+  }
+  void inPlace(uint8_t* pixel, const PixelContext& px) override {
+    b_.mode.inPlace(pixel, ShiftedSource(backup_, b_, px.column, px.row), effects_, random_);
+  }
+  bool orderFree() const override {
+    return !b_.mode.drawsRandom() && effects_.jitter == 0 && effects_.bitNoise == 0;
+  }
+  void inPlaceRow(ImageDocument& d, int row, RestrictionTest* restriction) override {
+    if (!copyRows_ || restriction) {
+      PixelOp::inPlaceRow(d, row, restriction);
+      return;
+    }
+    const int width = backup_.width();
+    copyShiftedRow(d.ImageBitmap.row(row), backup_.row(wrapIndex(int64_t{row} - b_.offsetUD, backup_.height())),
+                   width, wrapIndex(-int64_t{b_.offsetLR}, width));
+  }
+
+ private:
+  ShiftBinding b_;
+  const Plane24& backup_;
+  CapturedEffects effects_;
+  Random& random_;
+  bool copyRows_;
+};
+
 }  // namespace
 
 PlanePoint PickNeighbour(const Plane24& backup, int x, int w, int mode) {
   const int width = backup.width(), height = backup.height();
-  const int columns[3] = {wrapped(int64_t{x} - 1, width), x, wrapped(int64_t{x} + 1, width)};
-  const int rows[3] = {wrapped(int64_t{w} + 1, height), w, wrapped(int64_t{w} - 1, height)};
+  const int columns[3] = {wrapIndex(int64_t{x} - 1, width), x, wrapIndex(int64_t{x} + 1, width)};
+  const int rows[3] = {wrapIndex(int64_t{w} + 1, height), w, wrapIndex(int64_t{w} - 1, height)};
   const int centre = byteSum(backup.at(x, w));
   PlanePoint best{x, w};
   int bestDistance = mode == ZeroGradientLowest ? 0 : INT_MAX;
@@ -121,37 +132,20 @@ const uint8_t* ShiftedSource(const Plane24& backup, const ShiftBinding& b, int x
     const PlanePoint p = PickNeighbour(backup, x, w, b.zeroGradient);
     return backup.at(p.column, p.row);
   }
-  return backup.at(wrapped(int64_t{x} - b.offsetLR, backup.width()),
-                   wrapped(int64_t{w} - b.offsetUD, backup.height()));
+  return backup.at(wrapIndex(int64_t{x} - b.offsetLR, backup.width()),
+                   wrapIndex(int64_t{w} - b.offsetUD, backup.height()));
 }
 
-std::unique_ptr<PixelStep> makeShiftStep(const ShiftBinding& b) { return std::make_unique<ShiftStep>(b); }
+std::unique_ptr<PixelOp> makeShiftOp(const ShiftBinding& b, const Plane24& backup, const CapturedEffects& effects,
+                                     Random& random) {
+  return std::make_unique<ShiftOp>(b, backup, effects, random);
+}
 
 bool ShiftWholeImage(ImageDocument& d, const ShiftBinding& b, const CapturedEffects& effects, Random& random,
                      const ProgressFn& progress) {
-  const Plane24& backup = d.BackupBitmap;
-  const int width = d.Width, height = d.Height;
-  const bool restricted = b.restriction.active();
-  const bool orderFree = !b.mode.drawsRandom() && !b.restriction.drawsRandom() && effects.jitter == 0 &&
-                         effects.bitNoise == 0;
-  const bool neutral = orderFree && effects.allEnabled() && effects.limits.open();
-  const bool copyRows = neutral && !restricted && b.mode.isNormal() && b.zeroGradient == ZeroGradientOff;
-  const int from = wrapped(-int64_t{b.offsetLR}, width);
-  return passRows(height, width, orderFree, progress, [&](int r0, int r1) {
-    RestrictionTest test = b.restriction;
-    for (int w = r0; w < r1; ++w) {
-      uint8_t* image = d.ImageBitmap.row(w);
-      if (copyRows) {
-        copyShiftedRow(image, backup.row(wrapped(int64_t{w} - b.offsetUD, height)), width, from);
-        continue;
-      }
-      for (int x = 0; x < width; ++x) {
-        uint8_t* pixel = image + 3 * x;
-        if (restricted && !test(pixel)) continue;
-        b.mode.inPlace(pixel, ShiftedSource(backup, b, x, w), effects, random);
-      }
-    }
-  });
+  ShiftOp op(b, d.BackupBitmap, effects, random);
+  RestrictionTest restriction = b.restriction;
+  return WholeImagePixelPass(d, op, restriction, progress);
 }
 
 // --- the module ----------------------------------------------------------------------
@@ -183,18 +177,18 @@ ShiftBinding ShiftAction::binding() {
   return b;
 }
 
-bool ShiftAction::prepare(ImageDocument&, int, int) {
+bool ShiftAction::prepare(ImageDocument& d, int, int) {
   ws_.BumpScale = settings.bumpScale;
-  ws_.paintEngine().setPixelStep(makeShiftStep(binding()));
+  const ShiftBinding b = binding();
+  PaintEngine& engine = ws_.paintEngine();
+  engine.setPixelStep(
+      std::make_unique<DirectStep>(makeShiftOp(b, d.BackupBitmap, engine.effects, ws_.random), b.restriction));
   return true;
 }
 
 void ShiftAction::applyOnImage() {
-  ImageDocument* d = ws_.CurrentDocument();
-  if (!d || !d->hasImage()) return;
-  ws_.paintEngine().StartNewStroke = true;
-  ws_.prepareAction(*d, 0, 0);
-  ws_.PushUndo();
+  ImageDocument* d = ws_.startWholeImage(Workspace::WholeImageOrder::PrepareFirst);
+  if (!d) return;
   ShiftWholeImage(*d, binding(), ws_.paintEngine().effects, ws_.random, ws_.passProgress());
   ws_.endPixelPattern(*d);
 }

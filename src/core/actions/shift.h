@@ -57,10 +57,12 @@ PlanePoint PickNeighbour(const Plane24& backup, int x, int w, int mode);
 // The Backup pixel that column x, plane row w combines with.
 const uint8_t* ShiftedSource(const Plane24& backup, const ShiftBinding& b, int x, int w);
 
-// The stroke step: where the coverage exceeds the Mask byte and the Backup
-// pixel passes the restriction, the shifted source is the colour, through the
-// blend mode with the Backup pixel unless "Normal", then blendDab.
-std::unique_ptr<PixelStep> makeShiftStep(const ShiftBinding& b);
+// The pixelOp: the shifted source through the blend mode. Under the brush
+// (the direct standard step) the colour is the source, combined with the
+// Backup pixel unless the mode is "Normal"; in place the mode combines the
+// Image pixel with the source. Bound to the document's Backup.
+std::unique_ptr<PixelOp> makeShiftOp(const ShiftBinding& b, const Plane24& backup, const CapturedEffects& effects,
+                                     Random& random);
 
 // The shift pass over the whole picture, without undo step, transparency
 // and commit: each pixel that passes the restriction takes the blend mode of

@@ -227,11 +227,8 @@ bool TwistAction::prepare(ImageDocument&, int, int) {
 }
 
 void TwistAction::applyOnImage() {
-  ImageDocument* d = ws_.CurrentDocument();
-  if (!d || !d->hasImage()) return;
-  ws_.paintEngine().StartNewStroke = true;
-  ws_.prepareAction(*d, 0, 0);
-  ws_.PushUndo();
+  ImageDocument* d = ws_.startWholeImage(Workspace::WholeImageOrder::PrepareFirst);
+  if (!d) return;
   ipl::applyColorTwist(d->Backup, d->Image, twist_);
   const CapturedEffects& e = ws_.paintEngine().effects;
   if (e.transparency > 0 || !e.allEnabled() || e.jitter > 0 || e.bitNoise > 0 || e.restrictionCount > 0) {

@@ -188,6 +188,17 @@ RestrictionTest ActionHost::restrictionTest() {
   return RestrictionTest(w.restrictions, w.foreground, w.background, &w.random);
 }
 
+ImageDocument* ActionHost::startWholeImage(WholeImageOrder order) {
+  Workspace& w = ws();
+  ImageDocument* d = w.CurrentDocument();
+  if (!d || !d->hasImage()) return nullptr;
+  if (order == WholeImageOrder::UndoFirst) w.PushUndo();
+  w.paintEngine().StartNewStroke = true;
+  prepareAction(*d, 0, 0);
+  if (order == WholeImageOrder::PrepareFirst) w.PushUndo();
+  return d;
+}
+
 ProgressFn ActionHost::passProgress() {
   return [&w = ws()](int row, int rows) { return w.ReportProgress(row, rows); };
 }

@@ -82,6 +82,11 @@ class ActionHost {
   BlendModeParams blendModeParams(int index, bool complement, int bitShift);
   // The restriction of the settings with the colours of now.
   RestrictionTest restrictionTest();
+  // Steps 1 and 2 of a whole-image routine: the current document when it
+  // holds a picture (else null, and nothing is done), then prepareAction and
+  // the undo step in the order the action's Part gives.
+  enum class WholeImageOrder { PrepareFirst, UndoFirst };
+  ImageDocument* startWholeImage(WholeImageOrder order);
   // ReportProgress as a whole-image pass calls it.
   ProgressFn passProgress();
   // Steps 4 to 6 of the per-pixel pattern of the whole-image routines, after

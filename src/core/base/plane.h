@@ -21,6 +21,10 @@ constexpr int maskRowPad(int width) { return maskStride(width) - width; }
 // Picture row <-> plane row; the mapping is its own inverse.
 constexpr int planeRow(int row, int maxY) { return maxY - row; }
 
+// A column or row wrapped around a picture n wide (or high), n > 0: v mod n
+// in 0..n-1 for any v.
+constexpr int wrapIndex(int64_t v, int n) { return static_cast<int>(((v % n) + n) % n); }
+
 // Entry i is (i, i, i) as B, G, R, reserved 0; every 8-bit plane shows with it.
 inline constexpr std::array<uint32_t, 256> GrayPalette = [] {
   std::array<uint32_t, 256> p{};

@@ -4,13 +4,6 @@
 
 namespace q24 {
 
-namespace {
-
-// v mod n wrapped into 0..n-1 for n > 0.
-int wrap(int64_t v, int n) { return static_cast<int>(((v % n) + n) % n); }
-
-}  // namespace
-
 DabBlender::DabBlender(const BrushSettings& brush, const BumpSettings& bump,
                        const CapturedEffects& effects, const Plane8* workMask, const Plane8* tile,
                        Random& random)
@@ -48,7 +41,7 @@ void DabBlender::emboss(const PixelContext& px, Draws& d) {
   int n = *workMask_->at(static_cast<int>(std::clamp<int64_t>(column, 0, workMask_->maxX())),
                          static_cast<int>(std::clamp<int64_t>(row, 0, workMask_->maxY())));
   if (tile_)
-    n = std::min<int>(n, *tile_->at(wrap(column, tile_->width()), wrap(row, tile_->height())));
+    n = std::min<int>(n, *tile_->at(wrapIndex(column, tile_->width()), wrapIndex(row, tile_->height())));
   const int b = *px.workMask;
   double relief = invert_ ? n - b : b - n;
   if (invert_) n = 255 - n;
