@@ -30,6 +30,10 @@ enum class Dialog {
   Textures,         // "Textures..." (Workspace::textureWindow)
   PaletteSettings,  // "Palette Settings..." (Workspace::paletteSettings())
   TwoImage,     // "Apply action using another image..." (TwoImageChoice)
+  Contour,      // "Contour Setup ..." (ContourForm)
+  EdgeDetectors,  // "Edge Detectors" (EdgeDetectorForm, standalone)
+  GrayScale,    // "Convert to GrayScale" (GrayScaleForm)
+  AutoMask,     // the grey-scale dialog captioned "Auto mask image"
 };
 
 // What the save dialog of pictures returns: the chosen path (empty when
