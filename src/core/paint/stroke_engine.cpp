@@ -528,8 +528,9 @@ bool PaintEngine::walkRows(ImageDocument& d, const Plane8* tile, PlaneRect r,
       if (!stopped) walkRow(row);
     }
   } else {
-    // Bands between the progress reports, each split over the threads.
-    const int band = progress ? 128 : rows;
+    // Bands between the progress reports, each large enough to be split
+    // over the threads.
+    const int band = progress ? std::max(128, (1 << 18) / r.width() + 1) : rows;
     for (int from = r.top; from < r.bottom && !stopped; from += band) {
       const int to = std::min(from + band, r.bottom);
       const int until = asked(from, to);

@@ -58,7 +58,7 @@ void EdgeDetectorForm::apply() {
 
 void EdgeDetectorForm::defaultThreshold() { values.threshold = defaultEdgeThreshold(values); }
 
-std::span<const ParamDecl> EdgeDetectorForm::buttons() const { return Buttons; }
+std::span<const ParamDecl> EdgeDetectorForm::buttonTable() { return Buttons; }
 
 DialogEnd EdgeDetectorForm::click(const ParamDecl& button) {
   if (is(button, "Apply")) {

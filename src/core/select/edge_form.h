@@ -40,7 +40,10 @@ class EdgeDetectorForm final : public DialogModel {
   // Hosted: after the contour was made or deleted.
   std::function<void()> contourChanged;
 
-  std::span<const ParamDecl> buttons() const override;
+  // Apply (OK_btn), Accept (Accept_btn), Discard (Cancel_btn) and Default
+  // (Thresh_btn, "Default value").
+  static std::span<const ParamDecl> buttonTable();
+  std::span<const ParamDecl> buttons() const override { return buttonTable(); }
   DialogEnd click(const ParamDecl& button) override;
   void close(DialogEnd end) override;
 

@@ -111,7 +111,7 @@ QString GrayScaleForm::caption() const {
 
 void GrayScaleForm::setValue(const ParamDecl& p, double value) { setGrayValue(values, p, value); }
 
-std::span<const ParamDecl> GrayScaleForm::buttons() const { return Buttons; }
+std::span<const ParamDecl> GrayScaleForm::buttonTable() { return Buttons; }
 
 DialogEnd GrayScaleForm::click(const ParamDecl& button) {
   return std::strcmp(button.name, "OK") == 0 ? DialogEnd::Accepted : DialogEnd::Discarded;

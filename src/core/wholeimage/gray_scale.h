@@ -51,7 +51,9 @@ class GrayScaleForm final : public DialogModel {
   // A control changed, with its coupling.
   void setValue(const ParamDecl& p, double value);
 
-  std::span<const ParamDecl> buttons() const override;
+  // OK (OK_btn) and Cancel (Cancel_btn).
+  static std::span<const ParamDecl> buttonTable();
+  std::span<const ParamDecl> buttons() const override { return buttonTable(); }
   DialogEnd click(const ParamDecl& button) override;
   void close(DialogEnd end) override;
 
