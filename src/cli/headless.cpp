@@ -318,9 +318,10 @@ HeadlessDriver::Outcome HeadlessDriver::click(const Words& args) {
     port_->queueClick(args[0]);
     return std::nullopt;
   }
-  const std::string panel =
-      entry && module ? std::string(entry->panelClass) + " has no button " : std::string("no button ");
-  return "click: " + panel + quote(args[0]) + " and no dialog has one";
+  if (!entry || !module)
+    return "click: the current action has no panel and no dialog has a button " + quote(args[0]);
+  return "click: " + std::string(entry->panelClass) + " has no button " + quote(args[0]) +
+         " and no dialog has one";
 }
 
 HeadlessDriver::Outcome HeadlessDriver::popup(const Words& args) {

@@ -33,7 +33,9 @@ bool CommandDispatch::commandEnabled(int id) const {
   const Workspace& w = ws();
   // "&Undo" is enabled while the current document has a snapshot.
   if (id == 11) return w.hasImage() && w.undoRing(w.CurrentIndex()).count() > 0;
-  if (id == 101) return w.maskTileEnabled();
+  // The apply entries follow the current action's area rule.
+  if (id == 15 || id == 16 || id == 17 || id == 102) return w.ApplyAllowed;
+  if (id == 101) return w.ApplyAllowed && w.maskTileEnabled();
   if (id == 53 || id == 54 || id == 55) return w.diadicAllowed();
   // One scan at a time: progress reports let clicks through.
   if (id == 9 || id == 10) return !w.scanning();
