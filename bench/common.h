@@ -8,6 +8,7 @@
 
 #include "base/plane.h"
 #include "base/random.h"
+#include "paint/stroke_engine.h"
 
 namespace q24::bench {
 
@@ -30,6 +31,16 @@ inline Plane24 makePicture(uint64_t seed = 1, int width = PictureWidth, int heig
   }
   return p;
 }
+
+// A stroke host that asks nothing of a workspace.
+class QuietHost : public StrokeHost {
+ public:
+  void strokeRule() override {}
+  void RestoreImage() override {}
+  void CommitImage() override {}
+  void RefreshView(const PlaneRect&) override {}
+  void previewChanged() override {}
+};
 
 // Registers fn under "<op>/ours" or "<op>/base", timed in wall-clock time
 // (some operations split rows over threads).

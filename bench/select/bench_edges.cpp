@@ -129,15 +129,6 @@ Q24_BENCH_PAIR("EdgeIsef", edgeIsefOurs, edgeIsefBase);
 
 // --- the contour pass with Draw against Draw on the whole image ----------------------------
 
-class QuietHost : public StrokeHost {
- public:
-  void strokeRule() override {}
-  void RestoreImage() override {}
-  void CommitImage() override {}
-  void RefreshView(const PlaneRect&) override {}
-  void previewChanged() override {}
-};
-
 std::unique_ptr<ImageDocument> makeDocument() {
   auto d = std::make_unique<ImageDocument>();
   buildDocumentPlanes(*d, picture().clone());

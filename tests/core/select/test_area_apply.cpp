@@ -28,14 +28,10 @@ int blended(int c, int b, int weight, int32_t capacity = FixedOne) {
   return static_cast<int>(((w * c) >> FixedShift) + (((FixedOne - w) * b) >> FixedShift));
 }
 
-class AreaApplyTest : public ::testing::Test {
+class AreaApplyTest : public ::testing::Test, protected testing::EngineRig {
  protected:
-  AreaApplyTest() {
+  AreaApplyTest() : EngineRig(5) {
     testing::makeDocument(d, 9, 7, 100, 100, 100);
-    settings.brush = &brush;
-    settings.brushTypes = &types;
-    settings.bump = &bump;
-    settings.shadow = &shadow;
     brush.Capacity = FixedOne;
     engine.actionColour = ColorRecord::fromRgb(250, 10, 40);
     bindPlainStep();
@@ -52,15 +48,6 @@ class AreaApplyTest : public ::testing::Test {
   void fillMask(uint8_t v) { d.MaskBitmap.fill(v); }
   int red(int x, int y) { return at(d.ImageBitmap, x, y, 2); }
 
-  ImageDocument d;
-  testing::FakeHost host{d};
-  Random random{5};
-  PaintEngine engine{host, random};
-  BrushSettings brush;
-  BrushTypeSettings types;
-  BumpSettings bump;
-  ShadowSettings shadow;
-  StrokeSettings settings;
   ContourSettings unblurred{1, 0, 3};
 };
 
