@@ -1,8 +1,14 @@
 #include "select/edge_detectors.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <new>
+#include <optional>
+
+#ifdef __SSSE3__
+#include <immintrin.h>
+#endif
 
 #include "actions/convolution_kernels.h"
 #include "platform/ipl/detail.h"
@@ -99,6 +105,63 @@ int defaultEdgeThreshold(const EdgeSettings& s) {
   }
 }
 
+namespace {
+
+#ifdef __SSSE3__
+// pshufb masks between 48 interleaved bytes (three registers) and 16
+// pixels: the (blue, green) and (red, none) byte pairs of pixels 8h..8h+7
+// out of register h + s, and each pixel's byte spread over its three.
+struct ThresholdMasks {
+  std::array<std::array<std::array<int8_t, 16>, 2>, 2> blueGreen{}, red{};
+  std::array<std::array<int8_t, 16>, 3> spread{};
+};
+
+constexpr ThresholdMasks makeThresholdMasks() {
+  ThresholdMasks m;
+  for (int h = 0; h < 2; ++h)
+    for (int s = 0; s < 2; ++s)
+      for (int i = 0; i < 8; ++i) {
+        const int first = 3 * (8 * h + i);
+        auto pick = [&](int byte) { return static_cast<int8_t>(byte / 16 == h + s ? byte % 16 : -1); };
+        m.blueGreen[h][s][2 * i] = pick(first);
+        m.blueGreen[h][s][2 * i + 1] = pick(first + 1);
+        m.red[h][s][2 * i] = pick(first + 2);
+        m.red[h][s][2 * i + 1] = -1;
+      }
+  for (int j = 0; j < 3; ++j)
+    for (int k = 0; k < 16; ++k) m.spread[j][k] = static_cast<int8_t>((16 * j + k) / 3);
+  return m;
+}
+
+constexpr ThresholdMasks thresholdMasks = makeThresholdMasks();
+
+__m128i maskOf(const std::array<int8_t, 16>& m) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(m.data()));
+}
+
+// Sixteen pixels at p: 7 B + 71 G + 21 R (at most 25245, inside 16 bits)
+// against the limit.
+void threshold16(uint8_t* p, __m128i limit) {
+  const ThresholdMasks& m = thresholdMasks;
+  const __m128i weightsBG = _mm_set1_epi16(7 | 71 << 8), weightsR = _mm_set1_epi16(21);
+  __m128i* io = reinterpret_cast<__m128i*>(p);
+  const __m128i in[3] = {_mm_loadu_si128(io), _mm_loadu_si128(io + 1), _mm_loadu_si128(io + 2)};
+  __m128i white[2];
+  for (int h = 0; h < 2; ++h) {
+    const __m128i bg = _mm_or_si128(_mm_shuffle_epi8(in[h], maskOf(m.blueGreen[h][0])),
+                                    _mm_shuffle_epi8(in[h + 1], maskOf(m.blueGreen[h][1])));
+    const __m128i r = _mm_or_si128(_mm_shuffle_epi8(in[h], maskOf(m.red[h][0])),
+                                   _mm_shuffle_epi8(in[h + 1], maskOf(m.red[h][1])));
+    const __m128i sum = _mm_add_epi16(_mm_maddubs_epi16(bg, weightsBG), _mm_maddubs_epi16(r, weightsR));
+    white[h] = _mm_cmpgt_epi16(sum, limit);
+  }
+  const __m128i bytes = _mm_packs_epi16(white[0], white[1]);
+  for (int j = 0; j < 3; ++j) _mm_storeu_si128(io + j, _mm_shuffle_epi8(bytes, maskOf(m.spread[j])));
+}
+#endif
+
+}  // namespace
+
 void EdgeThreshold(Plane24& image, int threshold) {
   // L >= T exactly when 21 R + 71 G + 7 B >= 100 T, the sum being >= 0.
   const int limit = std::clamp(threshold, 0, 256) * 100;
@@ -106,7 +169,12 @@ void EdgeThreshold(Plane24& image, int threshold) {
   ipl::detail::forRows(image.height(), width, [&](int y0, int y1) {
     for (int r = y0; r < y1; ++r) {
       uint8_t* p = image.row(r);
-      for (int c = 0; c < width; ++c, p += 3) {
+      int c = 0;
+#ifdef __SSSE3__
+      const __m128i above = _mm_set1_epi16(static_cast<int16_t>(limit - 1));
+      for (; c + 16 <= width; c += 16, p += 48) threshold16(p, above);
+#endif
+      for (; c < width; ++c, p += 3) {
         const int sum = 7 * p[0] + 71 * p[1] + 21 * p[2];
         const uint8_t v = sum >= limit ? 255 : 0;
         p[0] = v;

@@ -78,6 +78,28 @@ TEST(EdgeThreshold, LuminanceAgainstTheThreshold) {
   }
 }
 
+// Rows long enough for the sixteen-pixel blocks and a tail: every pixel
+// against the formula.
+TEST(EdgeThreshold, WholeRowsMatchTheFormula) {
+  Plane24 src(37, 5);
+  Random rnd(3);
+  for (int r = 0; r < 5; ++r)
+    for (int i = 0; i < 3 * 37; ++i) src.row(r)[i] = static_cast<uint8_t>(rnd.next());
+  for (const int t : {0, 1, 90, 127, 200, 252, 253}) {
+    Plane24 p = src.clone();
+    EdgeThreshold(p, t);
+    for (int r = 0; r < 5; ++r)
+      for (int c = 0; c < 37; ++c) {
+        const uint8_t* s = src.row(r) + 3 * c;
+        const int L = (21 * s[2] + 71 * s[1] + 7 * s[0]) / 100;
+        const uint8_t* out = p.row(r) + 3 * c;
+        ASSERT_EQ(out[0], L >= t ? 255 : 0) << t << " at " << c << ", " << r;
+        ASSERT_EQ(out[1], out[0]);
+        ASSERT_EQ(out[2], out[0]);
+      }
+  }
+}
+
 TEST(EdgeDetectors, Contour7x7MakesARingAtDistanceThree) {
   Plane24 src = filled(15, 15, 0, 0, 0);
   put(src, 7, 7, 255, 255, 255);
