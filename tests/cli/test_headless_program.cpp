@@ -50,6 +50,8 @@ TEST(HeadlessProgram, ClonesAndReportsFromStandardInput) {
             "width: 320\n"
             "height: 200\n"
             "zoom: 100\n"
+            "origin: 0 0\n"
+            "centred: 0\n"
             "undo: 0\n"
             "action: 0\n"
             "toolstate: 0\n"

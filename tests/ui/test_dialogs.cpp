@@ -257,9 +257,9 @@ class TestDialogs : public QObject {
     e.ws.directories.Tiles = QStringLiteral("/tiles");
     e.ws.directories.Textures = QStringLiteral("/tex");
     e.ws.saveDialogPreview = false;
-    e.ws.formatParams.GIF_Version = QStringLiteral("GIF87a");
-    e.ws.formatParams.BMP_Version = 2;
-    e.ws.formatParams.PCX_Version = 3;
+    e.ws.formatPreferences.GIF_Version = QStringLiteral("GIF87a");
+    e.ws.formatPreferences.BMP_Version = 2;
+    e.ws.formatPreferences.PCX_Version = 3;
     e.ws.undo = {7, 321, 1};
     e.ws.RUF_Value = 9;
     e.answerer.script.push_back([&](QWidget* w) {
@@ -362,9 +362,9 @@ class TestDialogs : public QObject {
     QCOMPARE(d.ImageOpen, QStringLiteral("/open"));
     QCOMPARE(d.Browse, QStringLiteral("/browse"));
     QVERIFY(!e.ws.saveDialogPreview);
-    QCOMPARE(e.ws.formatParams.GIF_Version, QStringLiteral("GIF87a"));
-    QCOMPARE(e.ws.formatParams.BMP_Version, 3);
-    QCOMPARE(e.ws.formatParams.PCX_Version, 1);
+    QCOMPARE(e.ws.formatPreferences.GIF_Version, QStringLiteral("GIF87a"));
+    QCOMPARE(e.ws.formatPreferences.BMP_Version, 3);
+    QCOMPARE(e.ws.formatPreferences.PCX_Version, 1);
     QCOMPARE(e.ws.undo.MaxBuff, 9);
     QCOMPARE(e.ws.undo.MaxStrokes, 250);
     QCOMPARE(e.ws.undo.BufferType, 2);
@@ -376,7 +376,7 @@ class TestDialogs : public QObject {
     e.ws.directories.ImageUser = QStringLiteral("/u");
     e.ws.directories.TutorHtml = QStringLiteral("/t");
     e.ws.directories.Textures = QStringLiteral("/tex");
-    const FormatParams formats = e.ws.formatParams;
+    const FormatParams formats = e.ws.formatPreferences;
     const UndoSettings undo = e.ws.undo;
     const int ruf = e.ws.RUF_Value;
     e.ws.saveDialogPreview = true;
@@ -397,7 +397,7 @@ class TestDialogs : public QObject {
       QCOMPARE(e.ws.directories.ImageUser, QStringLiteral("/u"));
       QCOMPARE(e.ws.directories.TutorHtml, QStringLiteral("/t"));
       QVERIFY(e.ws.saveDialogPreview);
-      QVERIFY(e.ws.formatParams == formats);
+      QVERIFY(e.ws.formatPreferences == formats);
       QCOMPARE(e.ws.undo.MaxBuff, undo.MaxBuff);
       QCOMPARE(e.ws.undo.MaxStrokes, undo.MaxStrokes);
       QCOMPARE(e.ws.undo.BufferType, undo.BufferType);
@@ -417,9 +417,9 @@ class TestDialogs : public QObject {
     v.bufferType = -3;
     v.rufValue = 11;
     e.ws.acceptPreferences(v);
-    QCOMPARE(e.ws.formatParams.GIF_Version, QStringLiteral("GIF89a"));
-    QCOMPARE(e.ws.formatParams.BMP_Version, 3);
-    QCOMPARE(e.ws.formatParams.PCX_Version, 1);
+    QCOMPARE(e.ws.formatPreferences.GIF_Version, QStringLiteral("GIF89a"));
+    QCOMPARE(e.ws.formatPreferences.BMP_Version, 3);
+    QCOMPARE(e.ws.formatPreferences.PCX_Version, 1);
     QCOMPARE(e.ws.undo.MaxBuff, 1);
     QCOMPARE(e.ws.undo.MaxStrokes, 999);
     QCOMPARE(e.ws.undo.BufferType, 0);

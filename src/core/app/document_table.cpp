@@ -84,6 +84,7 @@ int DocumentTable::FillDocument(FillKind kind, const QString& name) {
   Plane24 picture;
   switch (kind) {
     case FillKind::Blank: {
+      ws().formatParams = ws().formatPreferences;
       const NewImageSettings& n = ws().newImage;
       picture = blankPicture(n.width, n.height, n.color);
       if (picture.empty()) return -2;
@@ -93,6 +94,7 @@ int DocumentTable::FillDocument(FillKind kind, const QString& name) {
       if (const int result = ws().readPictureFile(*d, name, picture); result < 0) return result;
       break;
     case FillKind::Scanner:
+      ws().formatParams = ws().formatPreferences;
       if (const int result = ws().scanPicture(picture); result < 0) return result;
       break;
   }
@@ -142,7 +144,10 @@ bool DocumentTable::ResizeDocument(int width, int height) {
   d->zoom = 100.0;
   ws().abandonStrokeOn(current_);
   if (!buildDocumentPlanes(*d, std::move(picture))) return false;
+  // A new size is not a new file: the document keeps its own options.
+  const FormatParams own = d->formatParams;
   StoreDocument(current_);
+  d->formatParams = own;
   ws().setStatus(2, QStringLiteral("%1 * %2").arg(width).arg(height));
   return true;
 }

@@ -60,7 +60,7 @@ int FileCommands::readPictureFile(ImageDocument& d, const QString& name, Plane24
   const PictureFormat format = formatOfPath(name);
   const bool sequence = format == PictureFormat::Avi ||
                         ((format == PictureFormat::Gif || format == PictureFormat::Tiff) && countFrames(name) > 1);
-  DecodeResult r = decodePictureFile(name, ws().background, sequence, formatParams);
+  DecodeResult r = decodePictureFile(name, ws().background, sequence, formatPreferences);
   if (r.status != DecodeStatus::Ok) return -1;
   formatParams = r.params;
   d.frames.clear();
@@ -130,7 +130,12 @@ void FileCommands::save(bool saveAs) {
 // --- user parameter files --------------------------------------------------------------
 
 void FileCommands::RebuildUserFileLists() {
-  if (!userFiles_.rebuild(ws().directories.ImageUser)) ws().ShowMessageBox(0);
+  listedFolder_ = ws().directories.ImageUser;
+  if (!userFiles_.rebuild(listedFolder_)) ws().ShowMessageBox(0);
+}
+
+void FileCommands::userFolderMayHaveChanged() {
+  if (ws().directories.ImageUser != listedFolder_) RebuildUserFileLists();
 }
 
 bool FileCommands::openUserSave(int kindCode) {

@@ -23,7 +23,13 @@ struct ImageDocument;
 
 class FileCommands {
  public:
+  // The picture-file options of the save in hand (the save dialog's format
+  // options edit them): a save loads its document's own options here first.
   FormatParams formatParams;
+  // The options documents that were not read from a file start from, and
+  // the base a file's own options are read over: the Preferences' and the
+  // stored "File_Formats" keys. No save changes them.
+  FormatParams formatPreferences;
 
   // The Open command's file: a new document, and the open dialog's folder
   // follows it.
@@ -52,6 +58,8 @@ class FileCommands {
   const UserFileLists& userFiles() const { return userFiles_; }
   // Refills the lists from the user folder; message 0 when it cannot be read.
   void RebuildUserFileLists();
+  // Refills them when the folder is another than the one they were read from.
+  void userFolderMayHaveChanged();
   // The kind the next save dialog is for, and the body each kind writes and
   // reads: one byte block per block of the kind, provided by its tool.
   int userSaveKind = 99;
@@ -87,6 +95,7 @@ class FileCommands {
   Workspace& ws();
 
   UserFileLists userFiles_;
+  QString listedFolder_;  // the folder the user-file lists were read from
   Scanner scanner_;
   QString scanSource_;
   bool scanning_ = false;

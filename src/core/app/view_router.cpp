@@ -186,6 +186,7 @@ StrokeSettings ViewRouter::strokeSettings() const {
   s.dragMode = drawingShapeCode(item);
   s.jitterHand = item == 1;
   s.actionKind = w.CurrentActionKind;
+  s.tile = w.BackgroundTile.empty() ? nullptr : &w.BackgroundTile;
   return s;
 }
 

@@ -101,6 +101,13 @@ constexpr KeyRange KeyRanges[] = {
     {"Globals/Transparency", 0, 100},
     {"Globals/Pixelvary", 0, 100},
     {"Brushes/Style", 0, 7},
+    {"Brushes/Random", 0, 2},
+    {"Brushes/Thickness", 1, 50},
+    {"Brushes/PointNumber", 1, 100},
+    {"Brushes/Spacing", 1, 50},
+    {"Brushes/SFade", 1, 100},
+    {"Brushes/ScrThick", 1, 50},
+    {"Brushes/ROItol", 0, 100},
     {"Brushes/InvertBias", 0, 255},
     {"Brushes/Size", 1, 100},
     {"Brushes/Capacity", 0, 4194304},
@@ -124,7 +131,17 @@ constexpr KeyRange KeyRanges[] = {
     {"BrushTypes/Br1_FallFact", 0, 100},
     {"BrushTypes/Br1_ArithType", 0, 2},
     {"BrushTypes/Br1_Multiply", 1, 100},
+    {"BrushTypes/Br3_Thickness", 1, 50},
+    {"BrushTypes/Br3_PointNumber", 1, 100},
     {"BrushTypes/Br3_VaryIntensity", 0, 255},
+    {"BrushTypes/Br4_Thickness", 1, 50},
+    {"BrushTypes/Br4_PointNumber", 1, 100},
+    {"BrushTypes/Br5_Thickness", 1, 50},
+    {"BrushTypes/Br5_PointNumber", 1, 100},
+    {"BrushTypes/Br6_Thickness", 1, 50},
+    {"BrushTypes/Br6_Spacing", 1, 50},
+    {"BrushTypes/Br7_Thickness", 1, 50},
+    {"BrushTypes/Br7_PointNumber", 1, 100},
     {"BrushTypes/Br4_VaryIntensity", 0, 255},
     {"BrushTypes/Br5_VaryIntensity", 0, 255},
     {"BrushTypes/Br6_VaryIntensity", 0, 255},
@@ -135,6 +152,8 @@ constexpr KeyRange KeyRanges[] = {
     {"File_Formats/JPEG_ColorSpace", 0, 4},
     {"File_Formats/JPEG_DCTMethod", 0, 2},
     {"File_Formats/JPEG_Quality", 0, 100},
+    {"File_Formats/JPEG_Smooth", 0, 100},
+    {"File_Formats/PNG_Compression", 0, 9},
     {"File_Formats/PCX_Version", 1, 5},
     {"File_Formats/TIFF_Compression", 0, 8},
     {"File_Formats/PNG_Filter", 0, 2},
@@ -145,6 +164,7 @@ constexpr KeyRange KeyRanges[] = {
     {"New_Image/Width", 2, 9999},
     {"New_Image/Height", 2, 9999},
     {"New_Image/Color_index", 0, 3},
+    {"Font/Size", 1, 999},
 };
 
 }  // namespace
@@ -154,7 +174,7 @@ QString SettingsStore::filePath() { return openStore().fileName(); }
 std::vector<Entry> SettingsStore::table(Workspace& ws) {
   BrushSettings& b = ws.brush;
   BrushTypeSettings& t = ws.brushTypes;
-  FormatParams& f = ws.formatParams;
+  FormatParams& f = ws.formatPreferences;
   Directories& d = ws.directories;
   ViewMarks& m = ws.marksForSettings();
   std::vector<Entry> e = {
@@ -302,6 +322,11 @@ void SettingsStore::load(Workspace& ws) {
       if (stored.isValid())
         if (std::optional<QVariant> v = convert(stored, e.type)) value = *v;
     }
+    // A hand-edited file may hold anything: values come in as the controls
+    // that edit them would allow.
+    if (e.type == Type::Int && e.range) value = std::clamp(value.toInt(), e.range->min, e.range->max);
+    if (e.type == Type::String && !e.choices.isEmpty() && !e.choices.contains(value.toString()))
+      value = e.fixedDefault.isNull() ? e.get() : e.fixedDefault;
     e.set(value);
   }
   // Values derived on reading.

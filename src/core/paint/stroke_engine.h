@@ -139,6 +139,8 @@ class PaintEngine {
   };
   bool documentStillThere() const;
   void refresh(const PlaneRect& rect);
+  // Copies Image into Backup over a rectangle of plane rows and columns.
+  void commitRect(const PlaneRect& rect);
   void flushRefresh();
   int varied(int value, float vary);
   void setPreview(int x, int y);

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <vector>
@@ -303,6 +305,57 @@ TEST_F(WorkspaceFilesTest, BrokenFilesShowMessage6AndCloseTheNewDocument) {
     EXPECT_EQ(port.messages, std::vector<int>{6});
     EXPECT_EQ(ws.DocumentCount(), 0);
   }
+}
+
+// The Preferences' format options are the user's: saving a document that
+// was read with other options does not change them, documents made later
+// start from them, and closing writes them.
+TEST_F(WorkspaceFilesTest, PreferencesKeepTheirFormatOptionsAcrossSaves) {
+  PreferenceValues v;
+  v.userFolder = ws.directories.ImageUser;
+  v.tutorialFolder = ws.directories.TutorHtml;
+  v.gifVersion = QStringLiteral("GIF87a");
+  v.pcxVersion = 2;
+  ws.acceptPreferences(v);
+  FormatParams theirs;
+  theirs.GIF_Version = QStringLiteral("GIF89a");
+  ASSERT_EQ(encodePictureFile(path("theirs.gif"), testing::fewColours(8, 6, 3), theirs), EncodeStatus::Ok);
+  ASSERT_TRUE(open(path("theirs.gif")));
+  EXPECT_EQ(ws.CurrentDocument()->formatParams.GIF_Version, QStringLiteral("GIF89a"));
+  port.saveChoice = SaveChoice{path("again.gif"), -1};
+  ws.SettingsClick(4);
+  EXPECT_EQ(read(path("again.gif")).params.GIF_Version, QStringLiteral("GIF89a"));
+
+  EXPECT_EQ(ws.formatPreferences.GIF_Version, QStringLiteral("GIF87a"));
+  EXPECT_EQ(ws.formatPreferences.PCX_Version, 2);
+  newImage(8, 6);
+  EXPECT_EQ(ws.CurrentDocument()->formatParams.GIF_Version, QStringLiteral("GIF87a"));
+  port.saveChoice = SaveChoice{path("mine.gif"), -1};
+  ws.SettingsClick(4);
+  EXPECT_EQ(read(path("mine.gif")).params.GIF_Version, QStringLiteral("GIF87a"));
+
+  ws.saveSettings();
+  QSettings stored(SettingsStore::filePath(), QSettings::IniFormat);
+  EXPECT_EQ(stored.value(QStringLiteral("File_Formats/GIF_Version")).toString(), QStringLiteral("GIF87a"));
+  EXPECT_EQ(stored.value(QStringLiteral("File_Formats/PCX_Version")).toInt(), 2);
+}
+
+// The folder button of the Preferences stores its choice at once; OK then
+// reads the user files of that folder.
+TEST_F(WorkspaceFilesTest, PreferencesOkReadsTheChosenUserFolder) {
+  QTemporaryDir other;
+  QFile brush(QDir(other.path()).filePath(QStringLiteral("soft.qbr")));
+  ASSERT_TRUE(brush.open(QIODevice::WriteOnly));
+  brush.write(QByteArray(1114, '\0'));
+  brush.close();
+  const UserFileKind* qbr = userFileKindByCode(99);
+  ws.directories.ImageUser = other.path();  // as the folder button does
+  PreferenceValues v;
+  v.userFolder = other.path();
+  v.tutorialFolder = ws.directories.TutorHtml;
+  ws.acceptPreferences(v);
+  ASSERT_EQ(ws.userFiles().of(*qbr).size(), 1);
+  EXPECT_TRUE(ws.userFiles().of(*qbr).front().endsWith(QStringLiteral("soft.qbr")));
 }
 
 }  // namespace
