@@ -20,6 +20,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const DecodeStatus st = codecs::decodeTga(args, result);
 #elif defined(Q24_FUZZ_pnm)
   const DecodeStatus st = codecs::decodePnm(args, result);
+#elif defined(Q24_FUZZ_png)
+  const DecodeStatus st = codecs::decodePng(args, result);
+#elif defined(Q24_FUZZ_jpeg)
+  const DecodeStatus st = codecs::decodeJpeg(args, result);
+#elif defined(Q24_FUZZ_gif)
+  const DecodeStatus st = codecs::decodeGif(args, result);
+#elif defined(Q24_FUZZ_tiff)
+  const DecodeStatus st = codecs::decodeTiff(args, result);
 #endif
   if (st == DecodeStatus::Ok) {
     // A decoded picture is whole: touching every row must be in bounds.
