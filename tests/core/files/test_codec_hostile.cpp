@@ -12,7 +12,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <chrono>
 #include <functional>
@@ -73,28 +72,6 @@ Cost decodeCounting(const ByteVector& bytes, PictureFormat format) {
   return c;
 }
 
-// Sets the big-endian size of the header chunk and its CRC.
-void setPngSize(ByteVector& png, uint32_t w, uint32_t h) {
-  for (int i = 0; i < 4; ++i) {
-    png[16 + i] = static_cast<uint8_t>(w >> (24 - 8 * i));
-    png[20 + i] = static_cast<uint8_t>(h >> (24 - 8 * i));
-  }
-  const uint32_t crc = static_cast<uint32_t>(crc32(0, png.data() + 12, 17));
-  for (int i = 0; i < 4; ++i) png[29 + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
-}
-
-// Sets the size in the first frame header of a JPEG (baseline or progressive).
-void setJpegSize(ByteVector& jpeg, int w, int h) {
-  for (size_t i = 0; i + 8 < jpeg.size(); ++i)
-    if (jpeg[i] == 0xff && (jpeg[i + 1] == 0xc0 || jpeg[i + 1] == 0xc2)) {
-      jpeg[i + 5] = static_cast<uint8_t>(h >> 8);
-      jpeg[i + 6] = static_cast<uint8_t>(h);
-      jpeg[i + 7] = static_cast<uint8_t>(w >> 8);
-      jpeg[i + 8] = static_cast<uint8_t>(w);
-      return;
-    }
-}
-
 ByteVector encoded(const Plane24& p, PictureFormat format, const std::function<void(FormatParams&)>& set = nullptr) {
   FormatParams f;
   if (set) set(f);
@@ -106,21 +83,17 @@ ByteVector encoded(const Plane24& p, PictureFormat format, const std::function<v
 // A TIFF page of w x h whose one strip is `strip`, stored as it is.
 ByteVector rawStripTiff(uint32_t w, uint32_t h, int bits, int samples, uint16_t compression, const ByteVector& strip,
                         bool floats = false) {
-  QTemporaryDir dir;
-  const QString path = dir.filePath(QStringLiteral("raw.tif"));
-  TIFF* t = TIFFOpen(QFile::encodeName(path).constData(), "w");
-  if (!t) return {};
-  TIFFSetField(t, TIFFTAG_IMAGEWIDTH, w);
-  TIFFSetField(t, TIFFTAG_IMAGELENGTH, h);
-  TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, bits);
-  TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, samples);
-  TIFFSetField(t, TIFFTAG_PHOTOMETRIC, samples == 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISWHITE);
-  TIFFSetField(t, TIFFTAG_COMPRESSION, compression);
-  if (floats) TIFFSetField(t, TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_IEEEFP);
-  TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, h);
-  TIFFWriteRawStrip(t, 0, const_cast<uint8_t*>(strip.data()), static_cast<tmsize_t>(strip.size()));
-  TIFFClose(t);
-  return testing::readAll(path);
+  return testing::tiffPage([&](TIFF* t) {
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, w);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, h);
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, bits);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, samples);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, samples == 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISWHITE);
+    TIFFSetField(t, TIFFTAG_COMPRESSION, compression);
+    if (floats) TIFFSetField(t, TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_IEEEFP);
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, h);
+    TIFFWriteRawStrip(t, 0, const_cast<uint8_t*>(strip.data()), static_cast<tmsize_t>(strip.size()));
+  });
 }
 
 struct Hostile {
@@ -157,17 +130,17 @@ std::vector<Hostile> hostileFiles() {
       f.JPEG_Progressive = progressive;
       f.JPEG_OptimalHuffman = true;
     });
-    setJpegSize(jpeg, 16000, 16000);
+    testing::setJpegSize(jpeg, 16000, 16000);
     h.push_back({progressive ? "progressive jpeg claiming 16000 x 16000" : "jpeg claiming 16000 x 16000",
                  PictureFormat::Jpeg, jpeg});
   }
 
   ByteVector png = encoded(testing::fewColours(4, 4, 2), PictureFormat::Png, [](FormatParams& f) { f.PNG_Compression = 9; });
-  setPngSize(png, 16000, 16000);
+  testing::setPngSize(png, 16000, 16000);
   h.push_back({"png claiming 16000 x 16000", PictureFormat::Png, png});
   // An icon whose PNG entry claims 2^32 - 1 pixels each way.
   ByteVector huge = png;
-  setPngSize(huge, 0xffffffff, 0xffffffff);
+  testing::setPngSize(huge, 0xffffffff, 0xffffffff);
   Bytes ico;
   ico.u16(0).u16(1).u16(1).u8(0).u8(0).u8(0).u8(0).u16(1).u16(32).u32(static_cast<uint32_t>(huge.size())).u32(22);
   ico.v.insert(ico.v.end(), huge.begin(), huge.end());
@@ -312,8 +285,10 @@ TEST(HostileFiles, JpegsOfEndlessScansOrEndingEarlyAreRefused) {
   endless.insert(endless.end(), {0xff, 0xd9});
   EXPECT_EQ(testing::decode(endless, PictureFormat::Jpeg).status, DecodeStatus::WrongFormat);
   // Scans cut short and closed by an end marker: a truncated file, not a grey one.
-  for (const size_t cut : {scans[1] + 40, scans.back() - 10}) {
-    ByteVector early(jpeg.begin(), jpeg.begin() + static_cast<ptrdiff_t>(cut));
+  const ByteVector baseline = encoded(testing::smooth(64, 64), PictureFormat::Jpeg);
+  for (const auto& [file, cut] : {std::pair{&baseline, scanStarts(baseline).back() + 100},
+                                  std::pair{&jpeg, scans[1] + 40}, std::pair{&jpeg, scans.back() - 10}}) {
+    ByteVector early(file->begin(), file->begin() + static_cast<ptrdiff_t>(cut));
     early.insert(early.end(), {0xff, 0xd9});
     EXPECT_EQ(testing::decode(early, PictureFormat::Jpeg).status, DecodeStatus::WrongFormat) << cut;
   }

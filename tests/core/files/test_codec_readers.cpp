@@ -5,7 +5,6 @@
 #include <QTemporaryDir>
 
 #include <png.h>
-#include <zlib.h>
 
 #include <csetjmp>
 #include <functional>
@@ -568,18 +567,6 @@ TEST(TiffReader, PagesAndPhotometrics) {
   EXPECT_EQ(rgbAt(r.frames[1].picture, 0, 0), (RGB{128, 128, 128}));
 }
 
-// One TIFF page written by libtiff with the fields `write` sets and the rows
-// it writes, as the file's bytes.
-ByteVector tiffPage(const std::function<void(TIFF*)>& write) {
-  QTemporaryDir dir;
-  const QString path = dir.filePath(QStringLiteral("page.tif"));
-  TIFF* t = TIFFOpen(QFile::encodeName(path).constData(), "w");
-  if (!t) return {};
-  write(t);
-  TIFFClose(t);
-  return testing::readAll(path);
-}
-
 TEST(TiffReader, EveryOrientationTurnsOrMirrorsToThePicture) {
   // The picture A B C over D E F, as each orientation stores it: 5 to 8 keep
   // its columns as rows.
@@ -590,7 +577,7 @@ TEST(TiffReader, EveryOrientationTurnsOrMirrorsToThePicture) {
   for (int orientation = 1; orientation <= 8; ++orientation) {
     SCOPED_TRACE(orientation);
     const auto& rows = stored[orientation - 1];
-    const ByteVector rgb = tiffPage([&](TIFF* t) {
+    const ByteVector rgb = testing::tiffPage([&](TIFF* t) {
       TIFFSetField(t, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(rows[0].size()));
       TIFFSetField(t, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(rows.size()));
       TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
@@ -605,7 +592,7 @@ TEST(TiffReader, EveryOrientationTurnsOrMirrorsToThePicture) {
     });
     expectPicture(decode(rgb, PictureFormat::Tiff), {{A, B, C}, {D, E, F}});
     // Floating point pages take the same turns.
-    const ByteVector real = tiffPage([&](TIFF* t) {
+    const ByteVector real = testing::tiffPage([&](TIFF* t) {
       TIFFSetField(t, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(rows[0].size()));
       TIFFSetField(t, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(rows.size()));
       TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 32);
@@ -627,7 +614,7 @@ TEST(TiffReader, EveryOrientationTurnsOrMirrorsToThePicture) {
 // A 32-bit floating point page of `samples` per pixel (extra ones alpha).
 ByteVector floatTiff(uint32_t w, uint32_t h, int samples, const std::vector<float>& values,
                      const std::function<void(TIFF*)>& layout = nullptr) {
-  return tiffPage([&](TIFF* t) {
+  return testing::tiffPage([&](TIFF* t) {
     TIFFSetField(t, TIFFTAG_IMAGEWIDTH, w);
     TIFFSetField(t, TIFFTAG_IMAGELENGTH, h);
     TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 32);
@@ -828,19 +815,7 @@ TEST(CodecLimits, HeadersAbove2To28PixelsAreTooLarge) {
   huge.push_back({PictureFormat::Tga, tga(0, 2, 0, 0, 0, 65535, 65535, 24, 0, {1, 2, 3})});
   huge.push_back({PictureFormat::Ppm, text("P6 20000 20000 255\nabc")});
   huge.push_back({PictureFormat::Png, png(1, 1, PNG_COLOR_TYPE_RGB, 8, {{1, 2, 3}})});
-  // PNG width at 16, height at 20 (big-endian): 16385 x 16385.
-  for (int at : {16, 20}) {
-    huge.back().second[at] = 0;
-    huge.back().second[at + 1] = 0;
-    huge.back().second[at + 2] = 0x40;
-    huge.back().second[at + 3] = 0x01;
-  }
-  {
-    // The header's CRC over its type and data, so only the size is wrong.
-    ByteVector& p = huge.back().second;
-    const uint32_t crc = static_cast<uint32_t>(crc32(0, p.data() + 12, 17));
-    for (int i = 0; i < 4; ++i) p[29 + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
-  }
+  testing::setPngSize(huge.back().second, 16385, 16385);
   ByteVector gif = testing::makeGif(1, 1, {testing::GifFrame{0, 0, 1, 1, {0}}});
   gif[6] = gif[7] = gif[8] = gif[9] = 0xff;  // screen 65535 x 65535
   huge.push_back({PictureFormat::Gif, gif});
@@ -851,13 +826,7 @@ TEST(CodecLimits, HeadersAbove2To28PixelsAreTooLarge) {
   FormatParams f;
   ByteVector jpeg;
   ASSERT_TRUE(encodePictureBytes(testing::smooth(8, 8), f, PictureFormat::Jpeg, jpeg));
-  // The frame header's height and width follow the 0xffc0 marker's length and precision.
-  for (size_t i = 0; i + 8 < jpeg.size(); ++i)
-    if (jpeg[i] == 0xff && jpeg[i + 1] == 0xc0) {
-      jpeg[i + 5] = jpeg[i + 7] = 0x40;  // 16385 x 16385
-      jpeg[i + 6] = jpeg[i + 8] = 0x01;
-      break;
-    }
+  testing::setJpegSize(jpeg, 16385, 16385);
   EXPECT_EQ(decode(jpeg, PictureFormat::Jpeg).status, DecodeStatus::TooLarge);
 }
 
