@@ -135,7 +135,8 @@ std::vector<Hostile> hostileFiles() {
                  PictureFormat::Jpeg, jpeg});
   }
 
-  ByteVector png = encoded(testing::fewColours(4, 4, 2), PictureFormat::Png, [](FormatParams& f) { f.PNG_Compression = 9; });
+  ByteVector png =
+      encoded(testing::fewColours(4, 4, 2), PictureFormat::Png, [](FormatParams& f) { f.PNG_Compression = 9; });
   testing::setPngSize(png, 16000, 16000);
   h.push_back({"png claiming 16000 x 16000", PictureFormat::Png, png});
   // An icon whose PNG entry claims 2^32 - 1 pixels each way.
@@ -156,7 +157,8 @@ std::vector<Hostile> hostileFiles() {
   for (const Tiff& t : {Tiff{"none", 8, 3, COMPRESSION_NONE, false}, Tiff{"lzw", 8, 3, COMPRESSION_LZW, false},
                         Tiff{"deflate", 8, 3, COMPRESSION_ADOBE_DEFLATE, false},
                         Tiff{"packbits", 8, 3, COMPRESSION_PACKBITS, false},
-                        Tiff{"jpeg", 8, 3, COMPRESSION_JPEG, false}, Tiff{"fax g4", 1, 1, COMPRESSION_CCITTFAX4, false},
+                        Tiff{"jpeg", 8, 3, COMPRESSION_JPEG, false},
+                        Tiff{"fax g4", 1, 1, COMPRESSION_CCITTFAX4, false},
                         Tiff{"fax g3", 1, 1, COMPRESSION_CCITTFAX3, false},
                         Tiff{"float", 32, 3, COMPRESSION_LZW, true}})
     h.push_back({std::string("tiff 16383 x 16383 in a 16-byte ") + t.name + " strip", PictureFormat::Tiff,
@@ -297,7 +299,8 @@ TEST(HostileFiles, JpegsOfEndlessScansOrEndingEarlyAreRefused) {
 TEST(NonRegularFiles, AreRefusedWithoutWaiting) {
   QTemporaryDir dir;
   const QString fifo = dir.filePath(QStringLiteral("pipe.png")), gifFifo = dir.filePath(QStringLiteral("pipe.gif"));
-  const QString device = dir.filePath(QStringLiteral("zero.png")), folder = dir.filePath(QStringLiteral("folder.png"));
+  const QString device = dir.filePath(QStringLiteral("zero.png"));
+  const QString folder = dir.filePath(QStringLiteral("folder.png"));
   ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
   ASSERT_EQ(mkfifo(QFile::encodeName(gifFifo).constData(), 0600), 0);
   ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), device));

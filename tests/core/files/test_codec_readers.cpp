@@ -637,7 +637,8 @@ ByteVector floatTiff(uint32_t w, uint32_t h, int samples, const std::vector<floa
           for (uint32_t y = y0; y < std::min(h, y0 + th); ++y)
             for (uint32_t x = x0; x < std::min(w, x0 + tw); ++x)
               for (int s = 0; s < samples; ++s)
-                tile[((y - y0) * tw + (x - x0)) * samples + s] = values[(static_cast<size_t>(y) * w + x) * samples + s];
+                tile[((y - y0) * tw + (x - x0)) * samples + s] =
+                    values[(static_cast<size_t>(y) * w + x) * samples + s];
           TIFFWriteTile(t, tile.data(), x0, y0, 0, 0);
         }
       return;

@@ -145,13 +145,14 @@ bool dataCanHold(TIFF* t, uint32_t w, uint32_t h, uint64_t fileBytes) {
       // A row takes a bit at least, but any width; the rows are read whole
       // before the picture is allocated.
       return isBilevel(t) && fitsRatio(h, coded, 8);
-    default: return fitsSparse(static_cast<int64_t>(pixels), coded);
+    // Pixels of more than four bytes count as more pixels.
+    default: return fitsSparse(static_cast<int64_t>(std::max(pixels, needed / 4)), coded);
   }
 }
 
 // Where the pixels of a page show, by its orientation: stored row r and
-// column c of a w x h page go to at(r, c) of a picture of size(), which is
-// h x w for the orientations 5 to 8 that swap rows and columns.
+// column c of a w x h page go to at(r, c) of a picture of width() x height(),
+// which is h x w for the orientations 5 to 8 that swap rows and columns.
 class Placement {
  public:
   Placement(int orientation, uint32_t w, uint32_t h)
@@ -204,7 +205,8 @@ Alpha alphaOf(TIFF* t) {
 // A colour over the background by its alpha, 0 to 255.
 inline uint8_t over(int color, int alpha, Alpha kind, int background) {
   if (kind == Alpha::Straight) return blend(color, alpha, background);
-  if (kind == Alpha::Premultiplied) return static_cast<uint8_t>(std::min(255, color + (background * (255 - alpha) + 127) / 255));
+  if (kind == Alpha::Premultiplied)
+    return static_cast<uint8_t>(std::min(255, color + (background * (255 - alpha) + 127) / 255));
   return static_cast<uint8_t>(color);
 }
 
@@ -259,6 +261,7 @@ DecodeStatus readFloatPage(TIFF* t, uint32_t w, uint32_t h, const ColorRecord& b
   const bool grey = photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE;
   const int colours = grey ? 1 : 3;
   if ((!grey && photometric != PHOTOMETRIC_RGB) || samples < colours) return DecodeStatus::WrongFormat;
+  if (samples > colours + 1) return DecodeStatus::WrongFormat;
   const Alpha alpha = samples > colours ? alphaOf(t) : Alpha::None;
   if (DecodeStatus st = startPicture(place, picture); st != DecodeStatus::Ok) return st;
   // Stored row r, columns c0 on, with sample(c, s) the s-th sample of column c.
@@ -301,7 +304,8 @@ DecodeStatus readFloatPage(TIFF* t, uint32_t w, uint32_t h, const ColorRecord& b
     for (uint32_t x0 = 0; x0 < w; x0 += bw) {
       const uint32_t rows = std::min(bh, h - y0), columns = std::min(bw, w - x0);
       // A strip at the bottom holds only the picture's remaining rows.
-      const tmsize_t expected = static_cast<tmsize_t>((tiled ? bh : rows) * uint64_t{bw} * perPixel * sizeof(float));
+      const tmsize_t expected =
+          static_cast<tmsize_t>((tiled ? bh : rows) * uint64_t{bw} * perPixel * sizeof(float));
       for (int p = 0; p < planes; ++p) {
         const uint16_t plane = static_cast<uint16_t>(p);
         const tmsize_t got =
@@ -367,9 +371,13 @@ DecodeStatus decodeTiff(const DecodeArgs& a, DecodeResult& result) {
     TIFFGetFieldDefaulted(t.get(), TIFFTAG_BITSPERSAMPLE, &bits);
     Placement place(orientation, w, h);
     Plane24 picture;
-    const DecodeStatus st = format == SAMPLEFORMAT_IEEEFP && bits == 32 ? readFloatPage(t.get(), w, h, a.background, place, picture)
-                            : isBilevel(t.get()) ? readBilevelPage(t.get(), w, h, place, picture)
-                                                 : readRgbaPage(t.get(), w, h, orientation, a.background, place, picture);
+    DecodeStatus st = DecodeStatus::WrongFormat;
+    if (format == SAMPLEFORMAT_IEEEFP && bits == 32)
+      st = readFloatPage(t.get(), w, h, a.background, place, picture);
+    else if (isBilevel(t.get()))
+      st = readBilevelPage(t.get(), w, h, place, picture);
+    else
+      st = readRgbaPage(t.get(), w, h, orientation, a.background, place, picture);
     if (st != DecodeStatus::Ok) return st;
     if (m.endedEarly) return DecodeStatus::WrongFormat;
     if (DecodeStatus st = addFrame(result, std::move(picture), 100); st != DecodeStatus::Ok) return st;
