@@ -47,9 +47,9 @@ class FileCommands {
   // looking can take seconds. Acquire and Select source are enabled once a
   // source is known (uiStateChanged).
   void lookForScanSources();
-  // Looks for them on this thread unless a lookup ran or runs: what the
-  // headless driver does before a scan command, so that SANE is started
-  // only by a run that scans.
+  // Looks for them on this thread when no lookup ran (waiting for one that
+  // runs): what the headless driver does before a scan command, so that
+  // SANE is started only by a run that scans.
   void findScanSourcesNow();
   // The name Export mask gives: FileName up to its first full stop, then "_mask.bmp".
   static QString exportMaskName(const QString& fileName);
