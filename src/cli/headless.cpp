@@ -227,7 +227,10 @@ bool HeadlessDriver::runLine(std::string_view line, int number) {
     const Words args(words->begin() + 1, words->end());
     if (args.size() < v.minArgs || args.size() > v.maxArgs)
       return fail(std::string("usage: ") + v.name + (*v.arguments ? " " : "") + v.arguments);
-    const Outcome outcome = (this->*v.run)(args);
+    Outcome outcome = (this->*v.run)(args);
+    // An error the program showed fails the line, whatever the verb made of it.
+    const std::optional<QString> shown = port_->takeError();
+    if (!outcome && shown) outcome = text(*shown);
     return outcome ? fail(*outcome) : true;
   }
   return fail("unknown command " + quote(name));
@@ -240,13 +243,13 @@ HeadlessDriver::Outcome HeadlessDriver::runCommand(int tag) {
   const std::string named = tag < 0 && c ? "command " + quote(commandCaption(*c))
                                           : "command " + std::to_string(tag) + (c ? " (" + commandCaption(*c) + ")" : "");
   if (!Workspace::commandBuilt(tag)) return named + " is not built yet";
+  // SANE is started only by a script that scans.
+  if (tag == 9 || tag == 10) ws_->findScanSourcesNow();
   if (!ws_->commandEnabled(tag)) return named + " is disabled now";
-  const QString statusBefore = ws_->status(0);
   ws_->SettingsClick(tag);
   if (port_->takeUnansweredFileRequest()) return named + " asks for a file to open: use open PATH";
   if (port_->takeUnansweredSaveRequest()) return named + " asks for a name to save under: use saveas PATH";
-  if (ws_->status(0) != statusBefore && ws_->status(0).startsWith(QLatin1String("Save error:")))
-    return named + ": " + text(ws_->status(0));
+  if (const std::optional<QString> shown = port_->takeError()) return named + ": " + text(*shown);
   return std::nullopt;
 }
 
@@ -403,8 +406,10 @@ HeadlessDriver::Outcome HeadlessDriver::brush(const Words& args) {
   if (what == "save") {
     if (Outcome o = takes(2)) return o;
     if (!saveBrushFile(*ws_, brushFormOf(*ws_), QString::fromStdString(args[1]),
-                       QString::fromStdString(args[2])))
-      return "brush save: " + quote(args[1]) + " could not be written";
+                       QString::fromStdString(args[2]))) {
+      const std::optional<QString> shown = port_->takeError();
+      return "brush save: " + (shown ? text(*shown) : quote(args[1]) + " could not be written");
+    }
     return std::nullopt;
   }
   if (what == "default") {

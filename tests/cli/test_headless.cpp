@@ -82,7 +82,7 @@ TEST_F(HeadlessTest, FailingLinesNameTheirNumberAndReason) {
       {"command 2", "line 1: command 2 (Open...) asks for a file to open: use open PATH\n"},
       {"new 10 10\nsaveas /nonexistent-q24-folder/x.bmp",
        "line 2: command 4 (Save As...): Save error: /nonexistent-q24-folder/x.bmp could not be "
-       "written\n"},
+       "written: No such file or directory\n"},
       {"new 10 10\nsaveas /tmp/x.unknown",
        "line 2: command 4 (Save As...): Save error: no picture format has the extension of "
        "/tmp/x.unknown\n"},

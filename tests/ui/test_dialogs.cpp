@@ -218,6 +218,50 @@ class TestDialogs : public QObject {
     QCOMPARE(e.ws.userFiles().of(*userFileKindByCode(99)).size(), 2);
   }
 
+  // A save that fails puts its status-panel text in a warning box.
+  void failedSavesShowAWarningBox() {
+    Env e;
+    QTemporaryDir dir;
+    e.ws.acceptNewImage(4, 4, 0);
+    e.ws.SettingsClick(1);
+    e.ws.directories.ImageUser = dir.path();
+    e.ws.RebuildUserFileLists();
+    struct Box {
+      QMessageBox::Icon icon;
+      QString title, text;
+    };
+    std::vector<Box> boxes;
+    const auto look = [&](QWidget* w) {
+      auto* box = qobject_cast<QMessageBox*>(w);
+      QVERIFY(box);
+      boxes.push_back({box->icon(), box->windowTitle(), box->text()});
+      e.answerer.answer(true)(w);
+    };
+    // A picture into a folder that is gone.
+    e.answerer.script.push_back(look);
+    QVERIFY(!e.ws.SaveImageFile(dir.filePath(QStringLiteral("gone/x.png"))));
+    // A brush file under a name that is no plain file name.
+    e.answerer.script.push_back([&](QWidget* w) {
+      child<QComboBox>(w, "FileName")->setEditText(QStringLiteral("a/b"));
+      clickButton(w, QDialogButtonBox::Ok);
+    });
+    e.answerer.script.push_back(look);
+    e.ws.openUserSave(99);
+    QVERIFY(e.answerer.script.empty());
+    QCOMPARE(boxes.size(), 2u);
+    QCOMPARE(boxes[0].text, QStringLiteral("Save error: %1 could not be written: No such file or directory")
+                                .arg(dir.filePath(QStringLiteral("gone/x.png"))));
+    QCOMPARE(boxes[1].text,
+             QStringLiteral("Save error: %1/a/b.QBR could not be written: not a plain file name").arg(dir.path()));
+    for (const Box& b : boxes) {
+      QCOMPARE(b.icon, QMessageBox::Warning);
+      QCOMPARE(b.title, QStringLiteral("Warning"));
+    }
+    QCOMPARE(e.ws.status(0), boxes[1].text);
+    QVERIFY(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+    QVERIFY(e.ws.userFiles().of(*userFileKindByCode(99)).isEmpty());
+  }
+
   void newImageSizeLimits() {
     Env e;
     e.answerer.script.push_back([&](QWidget* w) {

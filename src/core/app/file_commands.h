@@ -40,7 +40,7 @@ class FileCommands {
   // Writes the current document's committed picture in the format of the
   // name's extension with formatParams (`bmpVersion` -1: theirs). A failure
   // leaves an existing file untouched and shows "Save error: ..." in status
-  // panel 0.
+  // panel 0 and through the port.
   bool SaveImageFile(const QString& name, int bmpVersion = -1);
 
   // "Reopen": its maximum is set from RUF_Value when the settings are read.
@@ -49,6 +49,14 @@ class FileCommands {
   void reopenRecent(int index);
   // The device chosen by Select source; empty for the first one.
   const QString& scanSource() const { return scanSource_; }
+  // Looks for scanners on a worker thread, as the editor does at start:
+  // looking can take seconds. Acquire and Select source are enabled once a
+  // source is known (uiStateChanged).
+  void lookForScanSources();
+  // Looks for them on this thread when no lookup ran (waiting for one that
+  // runs): what the headless driver does before a scan command, so that
+  // SANE is started only by a run that scans.
+  void findScanSourcesNow();
   // The name Export mask gives: FileName up to its first full stop, then "_mask.bmp".
   static QString exportMaskName(const QString& fileName);
   // The two-image dialog's transparency, 0 to 100; not stored.
@@ -85,7 +93,9 @@ class FileCommands {
   int scanPicture(Plane24& picture);
   void selectScanSource();
   bool scanning() const { return scanning_; }
-  void startScannerLookup() { scanner_.startLookup(); }
+  bool scanSourceKnown() const { return scanSourceKnown_; }
+  // A failed write: its text in status panel 0 and through the port.
+  void reportSaveError(const QString& text);
   void copyImageToClipboard();
   void pasteAsNewImage();
   void exportMask();
@@ -93,11 +103,14 @@ class FileCommands {
 
  private:
   Workspace& ws();
+  // Takes what the last lookup found as what the scan commands offer.
+  void noteScanSources();
 
   UserFileLists userFiles_;
   QString listedFolder_;  // the folder the user-file lists were read from
   Scanner scanner_;
   QString scanSource_;
+  bool scanSourceKnown_ = false;
   bool scanning_ = false;
 };
 

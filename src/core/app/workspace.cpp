@@ -66,9 +66,6 @@ void Workspace::firstShow(const QString& openFile) {
   loadSettings();
   RebuildUserFileLists();
   for (UndoRing& r : rings_) r.resetStrokeCounter(undo);
-  // Looking for scanners can take seconds: done meanwhile, so that Acquire
-  // rarely waits for it.
-  startScannerLookup();
   const ipl::LibVersion v = ipl::libVersion();
   versionNumber = v.major + v.minor * 0.1;
   selectAction(0);
@@ -95,9 +92,11 @@ void Workspace::loadSettings() {
   emit uiStateChanged();
 }
 
-void Workspace::saveSettings() {
+bool Workspace::saveSettings() {
   SettingsStore store;
-  store.save(*this);
+  const WriteStatus written = store.save(*this);
+  if (!written) reportSaveError(saveErrorText(SettingsStore::filePath(), written));
+  return written.ok;
 }
 
 // --- messages and progress --------------------------------------------------

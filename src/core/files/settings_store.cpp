@@ -1,9 +1,16 @@
 #include "files/settings_store.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
+#include <QTemporaryFile>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -166,6 +173,21 @@ constexpr KeyRange KeyRanges[] = {
     {"New_Image/Color_index", 0, 3},
     {"Font/Size", 1, 999},
 };
+
+// Whether the file at `path` holds exactly the keys and values of `expected`,
+// as QSettings reads them back: numbers and flags come back as text.
+bool readsBack(const QString& path, const QVariantMap& expected) {
+  const QSettings check(path, QSettings::IniFormat);
+  if (check.status() != QSettings::NoError || check.allKeys().size() != expected.size()) return false;
+  for (auto it = expected.begin(); it != expected.end(); ++it) {
+    const QVariant read = check.value(it.key());
+    if (!read.isValid()) return false;
+    const bool same = it->typeId() == QMetaType::QStringList ? read.toStringList() == it->toStringList()
+                                                              : read.toString() == it->toString();
+    if (!same) return false;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -340,12 +362,51 @@ void SettingsStore::load(Workspace& ws) {
   ws.newImage.colorIndex = std::clamp(ws.newImage.colorIndex, 0, 3);
 }
 
-void SettingsStore::save(Workspace& ws) {
-  QSettings store = openStore();
-  for (const Entry& e : table(ws))
-    store.setValue(QLatin1String(e.section) + QLatin1Char('/') + QLatin1String(e.key), e.get());
-  ws.recentFiles.save(store);
-  store.sync();
+WriteStatus SettingsStore::save(Workspace& ws) {
+  const QString path = filePath();
+  const QFileInfo target(path);
+  if (!QDir().mkpath(target.absolutePath()))
+    return WriteStatus::failure(QStringLiteral("its folder cannot be made"));
+  // QSettings does not notice a write cut short (a full disk, a file-size
+  // limit) and would leave a short file in place of the old one. The new
+  // file is written beside it under another name, read back whole, and only
+  // then renamed over it.
+  QTemporaryFile written(path + QStringLiteral(".XXXXXX"));
+  QTemporaryFile checked(path + QStringLiteral(".XXXXXX"));
+  if (!written.open()) return WriteStatus::failure(written.errorString());
+  if (!checked.open()) return WriteStatus::failure(checked.errorString());
+  written.close();
+  checked.close();
+  if (target.exists()) written.setPermissions(target.permissions());
+  QVariantMap expected;
+  {
+    QSettings out(written.fileName(), QSettings::IniFormat);
+    {
+      // Keys this program does not write are kept, from a file that reads
+      // cleanly and under names that can be asked for again.
+      const QSettings old(path, QSettings::IniFormat);
+      if (old.status() == QSettings::NoError)
+        for (const QString& key : old.allKeys())
+          if (!key.split(QLatin1Char('/')).contains(QString())) out.setValue(key, old.value(key));
+    }
+    for (const Entry& e : table(ws))
+      out.setValue(QLatin1String(e.section) + QLatin1Char('/') + QLatin1String(e.key), e.get());
+    ws.recentFiles.save(out);
+    out.sync();
+    if (out.status() != QSettings::NoError)
+      return WriteStatus::failure(QStringLiteral("the new file could not be written"));
+    for (const QString& key : out.allKeys()) expected.insert(key, out.value(key));
+  }
+  // Read back under a name QSettings has not cached, so that the disk is read.
+  if (std::rename(QFile::encodeName(written.fileName()).constData(),
+                  QFile::encodeName(checked.fileName()).constData()) != 0)
+    return WriteStatus::failure(QString::fromLocal8Bit(std::strerror(errno)));
+  if (!readsBack(checked.fileName(), expected))
+    return WriteStatus::failure(QStringLiteral("the new file was cut short"));
+  if (std::rename(QFile::encodeName(checked.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
+    return WriteStatus::failure(QString::fromLocal8Bit(std::strerror(errno)));
+  checked.setAutoRemove(false);
+  return WriteStatus::success();
 }
 
 }  // namespace q24

@@ -194,6 +194,8 @@ void TSDIAppForm::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   if (ws_.started()) return;
   ws_.firstShow();
+  // Acquire and Select source stay disabled until a scanner is found.
+  ws_.lookForScanSources();
   // The picture of the command line opens once the window has been drawn,
   // so that a message about it does not stand in front of an empty frame.
   if (!openOnStart_.isEmpty())

@@ -6,6 +6,8 @@
 #include <QSettings>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <ostream>
@@ -16,6 +18,7 @@
 
 #include "app/fake_port.h"
 #include "app/workspace.h"
+#include "files/file_size_limit.h"
 #include "files/settings_store.h"
 
 // Failure messages show values as text.
@@ -474,6 +477,39 @@ TEST_F(SettingsStoreTest, CorruptOrUnreadableFileGivesDefaults) {
     EXPECT_EQ(next.ws.brush.Size, c.writableAfter ? 33 : 10);
     EXPECT_EQ(next.ws.newImage.width, c.writableAfter ? 4 : 400);
   }
+}
+
+// A settings file that cannot be written whole (a full disk, here a
+// file-size limit) leaves the old file as it was and nothing beside it, and
+// says so; keys the program does not know survive a write.
+TEST_F(SettingsStoreTest, AFailedWriteKeepsTheOldFile) {
+  store({{"Brushes/Size", 21}, {"Elsewhere/Unknown", "kept"}});
+  const auto bytes = [this] {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  };
+  const QByteArray old = bytes();
+  ASSERT_FALSE(old.isEmpty());
+  Program p;
+  EXPECT_EQ(p.ws.brush.Size, 21);
+  p.ws.brush.Size = 33;
+  EXPECT_EXIT(
+      {
+        testing::limitFileSize(static_cast<rlim_t>(old.size()) + 64);
+        const bool written = p.ws.saveSettings();
+        std::fprintf(stderr, "%s\n", qPrintable(p.ws.status(0)));
+        std::_Exit(!written && p.port.errors == QStringList{p.ws.status(0)} ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "Save error: .*Quirinova_24\\.ini could not be written: ");
+  EXPECT_EQ(bytes(), old);
+  EXPECT_EQ(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files | QDir::Hidden),
+            QStringList{QFileInfo(path).fileName()});
+
+  EXPECT_TRUE(p.ws.saveSettings());
+  EXPECT_TRUE(p.port.errors.isEmpty());
+  EXPECT_EQ(stored("Brushes/Size").toInt(), 33);
+  EXPECT_EQ(stored("Elsewhere/Unknown").toString(), QStringLiteral("kept"));
+  EXPECT_EQ(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
 TEST_F(SettingsStoreTest, BrowseDefaultsToTheOpenFolderAsJustRead) {

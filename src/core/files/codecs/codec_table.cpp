@@ -3,7 +3,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringList>
 
 #include <fcntl.h>
@@ -17,6 +16,7 @@
 #include <stdexcept>
 
 #include "files/codecs/codec_detail.h"
+#include "files/safe_write.h"
 
 namespace q24 {
 
@@ -320,27 +320,16 @@ bool encodePictureBytes(const Plane24& picture, const FormatParams& params, Pict
 }
 
 EncodeStatus encodePictureFile(const QString& path, const Plane24& picture, const FormatParams& params,
-                               PictureFormat format, int bmpVersion) {
+                               PictureFormat format, int bmpVersion, QString* reason) {
   if (format == PictureFormat::Unknown) format = formatOfPath(path);
   if (!canWrite(format) || picture.empty()) return EncodeStatus::Unsupported;
   std::vector<uint8_t> bytes;
   if (!encodePictureBytes(picture, params, format, bytes, bmpVersion)) return EncodeStatus::CannotWrite;
-  // The target is replaced only by a complete file.
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return EncodeStatus::CannotWrite;
-  const char* data = reinterpret_cast<const char*>(bytes.data());
-  qint64 done = 0;
-  const qint64 size = static_cast<qint64>(bytes.size());
-  while (done < size) {
-    const qint64 n = file.write(data + done, size - done);
-    if (n <= 0) {
-      file.cancelWriting();
-      file.commit();
-      return EncodeStatus::CannotWrite;
-    }
-    done += n;
-  }
-  return file.commit() ? EncodeStatus::Ok : EncodeStatus::CannotWrite;
+  const WriteStatus written = replaceFile(
+      path, QByteArrayView(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
+  if (written) return EncodeStatus::Ok;
+  if (reason) *reason = written.reason;
+  return EncodeStatus::CannotWrite;
 }
 
 }  // namespace q24
