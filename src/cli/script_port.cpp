@@ -1,5 +1,7 @@
 #include "script_port.h"
 
+#include <utility>
+
 #include "app/workspace.h"
 #include "paint/settings_dialogs.h"
 #include "select/contour_form.h"
@@ -131,6 +133,12 @@ bool ScriptPort::openDialog(Dialog dialog) {
   }
   return true;
 }
+
+void ScriptPort::showError(const QString& text) {
+  if (!error_) error_ = text;
+}
+
+std::optional<QString> ScriptPort::takeError() { return std::exchange(error_, std::nullopt); }
 
 int ScriptPort::chooseScanSource(const std::vector<ScanSource>& sources, int current) {
   if (!dialogConfirmed() || sources.empty()) return -1;

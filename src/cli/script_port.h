@@ -67,6 +67,10 @@ class ScriptPort : public Port {
   bool escapePressed() override { return false; }
   QString chooseOpenFile(const QString& folder) override;
   SaveChoice chooseSaveFile(const QString& folder, const QString& proposedName) override;
+  // Kept for the driver, which fails the script's line with it.
+  void showError(const QString& text) override;
+  // The first error shown since the last call, if any.
+  std::optional<QString> takeError();
   // Nothing can be shown without a window.
   bool openUrl(const QString&) override { return false; }
   // The source chooser keeps the current source unless it takes a cancel.
@@ -93,6 +97,7 @@ class ScriptPort : public Port {
   QString saveFile_;
   bool unansweredSaveRequest_ = false;
   QImage clipboard_;
+  std::optional<QString> error_;
 };
 
 }  // namespace q24::cli

@@ -37,8 +37,9 @@ bool CommandDispatch::commandEnabled(int id) const {
   if (id == 15 || id == 16 || id == 17 || id == 102) return w.ApplyAllowed;
   if (id == 101) return w.ApplyAllowed && w.maskTileEnabled();
   if (id == 53 || id == 54 || id == 55) return w.diadicAllowed();
-  // One scan at a time: progress reports let clicks through.
-  if (id == 9 || id == 10) return !w.scanning();
+  // Scanning waits for a known source; one scan at a time, since progress
+  // reports let clicks through.
+  if (id == 9 || id == 10) return w.scanSourceKnown() && !w.scanning();
   return true;
 }
 

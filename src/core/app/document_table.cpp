@@ -85,6 +85,7 @@ int DocumentTable::FillDocument(FillKind kind, const QString& name) {
   Plane24 picture;
   switch (kind) {
     case FillKind::Blank: {
+      ws().formatParams = ws().formatPreferences;
       const NewImageSettings& n = ws().newImage;
       picture = blankPicture(n.width, n.height, n.color);
       if (picture.empty()) return -2;
@@ -94,6 +95,7 @@ int DocumentTable::FillDocument(FillKind kind, const QString& name) {
       if (const int result = ws().readPictureFile(*d, name, picture); result < 0) return result;
       break;
     case FillKind::Scanner:
+      ws().formatParams = ws().formatPreferences;
       if (const int result = ws().scanPicture(picture); result < 0) return result;
       break;
   }
@@ -145,7 +147,10 @@ bool DocumentTable::ResizeDocument(int width, int height) {
   const bool hadContour = hasContour(*d);
   if (!buildDocumentPlanes(*d, std::move(picture))) return false;
   if (hadContour) ws().setStatus(3, QStringLiteral("Contour: OFF"));
+  // A new size is not a new file: the document keeps its own options.
+  const FormatParams own = d->formatParams;
   StoreDocument(current_);
+  d->formatParams = own;
   ws().setStatus(2, QStringLiteral("%1 * %2").arg(width).arg(height));
   return true;
 }

@@ -143,8 +143,9 @@ class Workspace : public QObject,
 
   // "Reset all settings to default" after its question.
   void resetAllSettings();
-  // Writes the stored settings now (normally only at closing).
-  void saveSettings();
+  // Writes the stored settings now (normally only at closing); a failure
+  // leaves the old file and is shown like a failed save.
+  bool saveSettings();
   void loadSettings();
 
  signals:

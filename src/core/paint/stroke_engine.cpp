@@ -1,6 +1,7 @@
 #include "paint/stroke_engine.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 
 #include "paint/linear_gradient.h"
@@ -350,7 +351,12 @@ void PaintEngine::PlaceDabs(bool jitter) {
     varyCapacity();
     RenderShape();
   } else {
-    if (!brush_.Connect) raster_.clearDabRect(DabRect);
+    if (!brush_.Connect) {
+      // Unconnected dabs build up: the next one blends over what the earlier
+      // ones painted, not over the picture as the stroke found it.
+      commitRect(DabRect);
+      raster_.clearDabRect(DabRect);
+    }
     brush_.Step = 1;
     ShapeKind = brush_.CircularFootprint ? 0 : 3;
     ShapeRadius = brush_.Size <= 1 ? 1 : brush_.Size / 2;
@@ -426,9 +432,18 @@ bool PaintEngine::WrapSegment() {
   return moved;
 }
 
+void PaintEngine::commitRect(const PlaneRect& rect) {
+  ImageDocument& d = *document_;
+  const int top = std::max(rect.top, 0), bottom = std::min(rect.bottom, d.Height);
+  const int left = std::max(rect.left, 0), right = std::min(rect.right, d.Width);
+  if (top >= bottom || left >= right) return;
+  for (int r = top; r < bottom; ++r)
+    std::memcpy(d.BackupBitmap.row(r) + 3 * left, d.ImageBitmap.row(r) + 3 * left, static_cast<size_t>(right - left) * 3);
+}
+
 bool PaintEngine::ComputeDabRect() {
   ImageDocument& d = *document_;
-  const int extra = brush_.Size / 2 + brush_.ROItol + 2;
+  const int extra = raster_.shapeReach(ShapeKind, ShapeRadius) + brush_.ROItol + 2;
   const int r1 = d.MaxY() - d.StrokeStartY, r2 = d.MaxY() - d.StrokeEndY;
   DabRect.top = std::clamp(std::min(r1, r2) - extra, 0, d.Height);
   DabRect.bottom = std::clamp(std::max(r1, r2) + extra, 0, d.Height);

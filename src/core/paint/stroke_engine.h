@@ -162,6 +162,8 @@ class PaintEngine {
   // False when `progress` stopped it.
   bool walkRows(ImageDocument& d, const Plane8* tile, PlaneRect rect, const ProgressFn& progress);
   void refresh(const PlaneRect& rect);
+  // Copies Image into Backup over a rectangle of plane rows and columns.
+  void commitRect(const PlaneRect& rect);
   void flushRefresh();
   int varied(int value, float vary);
   void setPreview(int x, int y);

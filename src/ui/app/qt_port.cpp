@@ -80,6 +80,11 @@ bool QtPort::showMessage(const Message& m) {
   return clicked && (clicked == box.button(QMessageBox::Ok) || clicked == box.button(QMessageBox::Yes));
 }
 
+void QtPort::showError(const QString& text) {
+  QMessageBox box(QMessageBox::Warning, QStringLiteral("Warning"), text, QMessageBox::Ok, window_);
+  box.exec();
+}
+
 bool QtPort::openDialog(Dialog dialog) {
   if (!ws_) return false;
   std::unique_ptr<QDialog> d;
