@@ -12,14 +12,6 @@
 namespace q24::bench {
 namespace {
 
-class QuietHost : public StrokeHost {
- public:
-  void strokeRule() override {}
-  void RestoreImage() override {}
-  void CommitImage() override {}
-  void RefreshView(const PlaneRect&) override {}
-  void previewChanged() override {}
-};
 
 // A dab of Size 100 at the middle of a picture-sized WorkMask.
 void softDab(benchmark::State& state, int style) {

@@ -218,10 +218,6 @@ class PrepassedStep : public PixelStep {
   RegionPrepass prepass_;
 };
 
-// Called once per row with (row, rows) and with (100, 100) at the end; true
-// stops the pass.
-using ProgressFn = std::function<bool(int, int)>;
-
 // The rows 0..rows-1 of a whole-image pass, `width` pixels each: progress
 // is asked before each row, in order, on the calling thread, and body(r0, r1)
 // works the rows it let through. With `split` a band of rows is asked for
