@@ -59,8 +59,6 @@ class BlendMode {
   }
   // The same with the operand given as its three bytes.
   void inPlace(uint8_t* pixel, const uint8_t* c, const CapturedEffects& effects, Random& random) const;
-  // True when the mode draws from the random generator ("Random").
-  bool drawsRandom() const { return params_.index == RandomModeIndex; }
 
   // The edit-style pre-processing of one source byte.
   int preprocess(int s) const;
