@@ -307,7 +307,7 @@ Parameter actionParameter(Workspace& ws, int index, const ParamDecl& p) {
   const std::string name = p.name;
   const QString range = p.kind == ParamKind::Colour ? QStringLiteral("0..255 each")
                         : p.integral()              ? QStringLiteral("%1..%2").arg(p.min).arg(p.max)
-                                                    : QStringLiteral("%1..%2 (real)").arg(p.min).arg(p.max);
+                                                    : QStringLiteral("%1..%2, real").arg(p.min).arg(p.max);
   auto value = [&ws, index, &p]() -> QString {
     const double v = ws.actionModule(index)->parameters().value(p);
     if (p.kind == ParamKind::Colour) return rgbText(ColorRecord::fromColorRef(static_cast<uint32_t>(v)));

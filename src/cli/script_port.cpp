@@ -94,6 +94,27 @@ SaveChoice ScriptPort::chooseSaveFile(const QString&, const QString&) {
   return SaveChoice{file, -1};
 }
 
+QString ScriptPort::chooseFile(const FileRequest&) {
+  const QString file = chosenFile_;
+  chosenFile_.clear();
+  if (!dialogConfirmed()) return {};
+  if (file.isEmpty()) unansweredChooseRequest_ = true;
+  return file;
+}
+
+bool ScriptPort::takeUnansweredChooseRequest() {
+  const bool asked = unansweredChooseRequest_;
+  unansweredChooseRequest_ = false;
+  return asked;
+}
+
+std::optional<vect::Font> ScriptPort::chooseFont(const vect::Font& current) {
+  std::optional<vect::Font> chosen = chosenFont_;
+  chosenFont_.reset();
+  if (!dialogConfirmed()) return std::nullopt;
+  return chosen ? chosen : current;
+}
+
 bool ScriptPort::takeUnansweredSaveRequest() {
   const bool asked = unansweredSaveRequest_;
   unansweredSaveRequest_ = false;

@@ -45,6 +45,13 @@ class ScriptPort : public Port {
   void setSaveFile(const QString& path) { saveFile_ = path; }
   // Whether a save dialog came up with no name given since the last call.
   bool takeUnansweredSaveRequest();
+  // The file the next other file dialog (objects files) chooses, and
+  // whether one came up with none given since the last call.
+  void setChosenFile(const QString& path) { chosenFile_ = path; }
+  bool takeUnansweredChooseRequest();
+  // The font the next font dialog chooses; without one it is confirmed
+  // with the font it shows.
+  void setChosenFont(std::optional<vect::Font> font) { chosenFont_ = std::move(font); }
 
   bool showMessage(const Message& message) override;
   bool openDialog(Dialog dialog) override;
@@ -59,6 +66,8 @@ class ScriptPort : public Port {
   QImage clipboardImage() override { return clipboard_; }
   void setClipboardImage(const QImage& picture) override { clipboard_ = picture; }
   void clearClipboard() override { clipboard_ = {}; }
+  QString chooseFile(const FileRequest& request) override;
+  std::optional<vect::Font> chooseFont(const vect::Font& current) override;
 
  private:
   // Takes an ok or cancel at the front of the queue; false for a cancel.
@@ -73,6 +82,9 @@ class ScriptPort : public Port {
   QString saveFile_;
   bool unansweredSaveRequest_ = false;
   QImage clipboard_;
+  QString chosenFile_;
+  bool unansweredChooseRequest_ = false;
+  std::optional<vect::Font> chosenFont_;
 };
 
 }  // namespace q24::cli

@@ -2,6 +2,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -153,8 +154,9 @@ QWidget* ActionPanel::makeControl(const ParamDecl& p, QWidget* cell) {
     case ParamKind::Real: {
       auto* edit = new QDoubleSpinBox(cell);
       edit->setObjectName(name);
-      edit->setDecimals(4);
+      edit->setDecimals(p.decimals > 0 ? p.decimals : 4);
       edit->setRange(p.min, p.max);
+      if (p.step > 0) edit->setSingleStep(p.step);
       connect(edit, &QDoubleSpinBox::valueChanged, this, [this, &p](double v) { changed(p, v); });
       return edit;
     }
@@ -167,6 +169,15 @@ QWidget* ActionPanel::makeControl(const ParamDecl& p, QWidget* cell) {
         if (const std::optional<ColorRecord> c = chooseColor(this, current, text(p.caption))) changed(p, c->value);
       });
       return swatch;
+    }
+    case ParamKind::Combo: {
+      auto* combo = new QComboBox(cell);
+      for (const char* item : p.items) combo->addItem(text(item));
+      connect(combo, &QComboBox::currentIndexChanged, this, [this, &p](int r) {
+        if (r >= 0) changed(p, r);
+      });
+      combo->setObjectName(name);
+      return combo;
     }
     case ParamKind::Button: {
       auto* button = new QPushButton(text(p.caption), cell);
@@ -211,6 +222,11 @@ void ActionPanel::showValues() {
       case ParamKind::Check: static_cast<QCheckBox*>(b.control)->setChecked(n != 0); break;
       case ParamKind::Real: static_cast<QDoubleSpinBox*>(b.control)->setValue(v); break;
       case ParamKind::Colour: b.control->setStyleSheet(swatchStyle(static_cast<uint32_t>(v))); break;
+      case ParamKind::Combo: {
+        auto* combo = static_cast<QComboBox*>(b.control);
+        if (combo->currentIndex() != n) combo->setCurrentIndex(n >= 0 && n < combo->count() ? n : -1);
+        break;
+      }
       case ParamKind::Button: break;
     }
   }
