@@ -86,6 +86,16 @@ class ProbeAction final : public ActionModule {
   void buttonClicked(const ParamDecl&) override { parameters().reset(); }
 };
 
+// A new black 80 x 60 picture (the workspace started first); its slot.
+int blackPicture(testing::FakePort& port, Workspace& ws) {
+  if (!ws.started()) ws.firstShow();
+  port.onDialog = [&ws](Dialog d) {
+    if (d == Dialog::NewImage) ws.acceptNewImage(80, 60, 1);
+  };
+  ws.SettingsClick(1);
+  return ws.CurrentIndex();
+}
+
 }  // namespace
 
 class ActionPanelsTest : public QObject {
@@ -231,14 +241,8 @@ class ActionPanelsTest : public QObject {
   void cloneMarkerOnTheSourceView() {
     testing::FakePort port;
     Workspace ws(port);
-    ws.firstShow();
-    port.onDialog = [&](Dialog d) {
-      if (d == Dialog::NewImage) ws.acceptNewImage(80, 60, 1);
-    };
-    ws.SettingsClick(1);
-    const int source = ws.CurrentIndex();
-    ws.SettingsClick(1);
-    const int target = ws.CurrentIndex();
+    const int source = blackPicture(port, ws);
+    const int target = blackPicture(port, ws);
     PaintView sourceView(ws, source), targetView(ws, target);
     sourceView.resize(200, 200);
     sourceView.show();
@@ -273,12 +277,7 @@ class ActionPanelsTest : public QObject {
   void vectorObjectsPanelAndView() {
     testing::FakePort port;
     Workspace ws(port);
-    ws.firstShow();
-    port.onDialog = [&](Dialog d) {
-      if (d == Dialog::NewImage) ws.acceptNewImage(80, 60, 1);
-    };
-    ws.SettingsClick(1);
-    const int slot = ws.CurrentIndex();
+    const int slot = blackPicture(port, ws);
     ws.selectAction(15);
     std::unique_ptr<QWidget> panel(makeActionPanel(ws, 15));
     panel->show();
@@ -318,11 +317,13 @@ class ActionPanelsTest : public QObject {
     QTRY_COMPARE(shown(20, 20), QColor(Qt::green));
     QCOMPARE(shown(10, 20), QColor(Qt::white));  // the pen: the foreground colour
     QCOMPARE(shown(40, 20), QColor(Qt::black));
+    QCOMPARE(shown(32, 32), QColor(Qt::black));
     // Selected, the box shows its grips; the picture itself never changed.
     panel->findChild<QRadioButton*>(QStringLiteral("Vect_select"))->click();
     ws.PaintViewMouseDown(slot, B::Left, {}, 20, 20);
     ws.PaintViewMouseUp(slot, B::Left, {}, 20, 20);
-    QTRY_COMPARE(shown(30 + vect::GripSize / 2 - 1, 30 + vect::GripSize / 2 - 1), QColor(Qt::black));
+    // The grip's white fill covers black picture beside the corner.
+    QTRY_COMPARE(shown(30 + vect::GripSize / 2 - 1, 30 + vect::GripSize / 2 - 1), QColor(Qt::white));
     QCOMPARE(ws.document(slot).ImageBitmap.pictureRow(20)[3 * 20 + 1], 0);
 
     // Text typed over the view goes into the text just put.
