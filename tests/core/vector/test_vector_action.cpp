@@ -258,6 +258,17 @@ TEST_F(VectActionTest, ABadFileLoadsNothingAndSaysWhy) {
   }
 }
 
+TEST_F(VectActionTest, SavingWithoutPanelObjectsWritesAFileOfNone) {
+  QTemporaryDir dir;
+  start(VectRectangle);
+  foreign(CloneMarkerId);
+  port.chosenFile = dir.filePath(QStringLiteral("none.iev"));
+  click("Vect_save");
+  const std::optional<std::vector<vect::Object>> saved = vect::loadObjectFile(port.chosenFile);
+  ASSERT_TRUE(saved);
+  EXPECT_TRUE(saved->empty());
+}
+
 TEST_F(VectActionTest, CancelledFileDialogsChangeNothing) {
   start(VectRectangle);
   drag(10, 10, 20, 20);
