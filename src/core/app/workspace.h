@@ -27,6 +27,7 @@
 #include "document/undo.h"
 #include "paint/brush_settings.h"
 #include "paint/effects_settings.h"
+#include "select/contour_mask.h"
 
 namespace q24 {
 
@@ -71,7 +72,8 @@ class Workspace : public QObject,
                   public ActionHost,
                   public ResourceHost,
                   public FileCommands,
-                  public CommandDispatch {
+                  public CommandDispatch,
+                  public ContourMaskHost {
   Q_OBJECT
  public:
   explicit Workspace(Port& port, QObject* parent = nullptr);
@@ -142,8 +144,9 @@ class Workspace : public QObject,
 
   // "Reset all settings to default" after its question.
   void resetAllSettings();
-  // Writes the stored settings now (normally only at closing).
-  void saveSettings();
+  // Writes the stored settings now (normally only at closing); a failure
+  // leaves the old file and is shown like a failed save.
+  bool saveSettings();
   void loadSettings();
 
  signals:
@@ -187,6 +190,7 @@ class Workspace : public QObject,
   friend class ResourceHost;
   friend class FileCommands;
   friend class CommandDispatch;
+  friend class ContourMaskHost;
 
   void setCaption();
   // A document's picture is freed or replaced: what refers to it lets go.

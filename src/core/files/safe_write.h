@@ -5,8 +5,8 @@
 // failure (a full disk, a file-size limit, a folder that cannot be written)
 // removes the temporary file and leaves the target as it was.
 //
-// Beyond a file-size limit a write fails (EFBIG) only while the process
-// ignores SIGXFSZ; otherwise the signal ends the program.
+// SIGXFSZ must be ignored by the process (main does so): a write beyond a
+// file-size limit then fails with EFBIG instead of ending the program.
 
 #include <QByteArrayView>
 #include <QString>
