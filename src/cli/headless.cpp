@@ -1,6 +1,6 @@
 #include "headless.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -131,14 +131,14 @@ const std::vector<HeadlessDriver::Verb>& HeadlessDriver::verbs() {
        "queue the answer to the next message box; ok and cancel also answer the next dialog", 1, 1,
        &HeadlessDriver::answer},
       {"action", "INDEX", "select that row of the action list", 1, 1, &HeadlessDriver::action},
-      {"click", "NAME",
-       "press a button of the current action's panel by its control name, as a click would; "
-       "any other NAME is a button of the next dialog that has buttons (Contour definition, "
-       "Edge detectors, the grey-scale dialog), by its name or control name: Apply (OK_btn), "
-       "Accept, Discard (Cancel_btn), Default (Thresh_btn), OK, Cancel. The dialog runs its "
-       "clicks in order when it opens; Accept, Discard, OK and Cancel close it, otherwise it "
-       "takes an ok or cancel as any dialog",
-       1, 1, &HeadlessDriver::click},
+      {"click", "NAME [PATH]",
+       "press a button of the current action's panel by its control name, as a click would; a "
+       "file dialog the button opens chooses PATH. Any other NAME is a button of the next dialog "
+       "that has buttons (Contour definition, Edge detectors, the grey-scale dialog), by its name "
+       "or control name: Apply (OK_btn), Accept, Discard (Cancel_btn), Default (Thresh_btn), OK, "
+       "Cancel. The dialog runs its clicks in order when it opens; Accept, Discard, OK and Cancel "
+       "close it, otherwise it takes an ok or cancel as any dialog",
+       1, 2, &HeadlessDriver::click},
       {"popup", "MENU INDEX",
        "check item INDEX (from 0) of a popup menu: PMenu11 ... PMenu17, WarpFields_pop, "
        "WarpMesh_pop",
@@ -178,6 +178,19 @@ const std::vector<HeadlessDriver::Verb>& HeadlessDriver::verbs() {
        &HeadlessDriver::status},
       {"state", "", "print the documents and the current one as \"key: value\" lines", 0, 0,
        &HeadlessDriver::state},
+      {"objects", "",
+       "print the vector layer of the current view: its mouse interaction, the ruler format "
+       "(decimals, precision, scale) and one line per object from the bottom up: kind, "
+       "identifier, style set, selection, points and look",
+       0, 0, &HeadlessDriver::objects},
+      {"type", "TEXT",
+       "type TEXT into the text object just put on the current view (\\b takes a character "
+       "back, \\n starts a line)",
+       1, 1, &HeadlessDriver::type},
+      {"font", "FAMILY HEIGHT [bold] [italic] [underline] [strikeout]",
+       "the font the next font dialog chooses (HEIGHT in pixels); without it the dialog keeps "
+       "the font it shows",
+       2, 6, &HeadlessDriver::font},
       {"recent", "", "print the entries of the Reopen submenu as \"recent N: path\", newest first",
        0, 0, &HeadlessDriver::recent},
       {"clipboard", "",
@@ -333,10 +346,23 @@ HeadlessDriver::Outcome HeadlessDriver::click(const Words& args) {
       if (p.kind != ParamKind::Button || args[0] != p.control) continue;
       if (!module->controlShown(p) || !module->controlEnabled(p))
         return "click: " + args[0] + " is not offered now";
+      if (args.size() > 1) {
+        if (args[1].empty()) return "click: the file name is empty";
+        port_->setChosenFile(QFileInfo(QString::fromStdString(args[1])).absoluteFilePath());
+      }
+      const QString statusBefore = ws_->status(0);
       ws_->clickActionButton(*module, p);
+      port_->setChosenFile({});
+      if (port_->takeUnansweredChooseRequest())
+        return "click: " + args[0] + " asks for a file: use click " + args[0] + " PATH";
+      const QString& status = ws_->status(0);
+      if (status != statusBefore &&
+          (status.startsWith(QLatin1String("Save error:")) || status.startsWith(QLatin1String("Load error:"))))
+        return "click: " + text(status);
       return std::nullopt;
     }
   if (ScriptPort::dialogButtonKnown(args[0])) {
+    if (args.size() > 1) return "click: " + args[0] + " takes no file";
     port_->queueClick(args[0]);
     return std::nullopt;
   }
@@ -570,6 +596,99 @@ HeadlessDriver::Outcome HeadlessDriver::clipboard(const Words&) {
   return std::nullopt;
 }
 
+namespace {
+
+constexpr const char* KindWords[vect::KindCount] = {"none", "line", "box",  "ellipse",  "arc",
+                                                    "bitmap", "text", "ruler", "polyline"};
+constexpr const char* InteractionWords[] = {"none", "putline", "putbox", "putellipse",
+                                            "puttext", "putruler", "putpolyline", "select"};
+
+std::string number(double v) { return QString::number(v).toStdString(); }
+
+std::string rgbOf(uint32_t colorRef) {
+  const ColorRecord c = ColorRecord::fromColorRef(colorRef);
+  return std::to_string(c.red()) + ',' + std::to_string(c.green()) + ',' + std::to_string(c.blue());
+}
+
+// A string in double quotes, with quotes, backslashes and line breaks escaped.
+std::string quoted(const QString& s) {
+  std::string out = "\"";
+  for (const char c : s.toStdString()) {
+    if (c == '"' || c == '\\')
+      out += '\\', out += c;
+    else if (c == '\n')
+      out += "\\n";
+    else
+      out += c;
+  }
+  return out + '"';
+}
+
+}  // namespace
+
+HeadlessDriver::Outcome HeadlessDriver::objects(const Words&) {
+  if (!ws_->hasImage()) return "objects: no document is open";
+  const vect::VectorLayer& layer = ws_->CurrentDocument()->vectors;
+  out_ << "interaction: " << InteractionWords[static_cast<int>(layer.interaction())] << '\n';
+  const vect::RulerFormat& r = layer.ruler();
+  out_ << "ruler: " << r.digits << ' ' << r.precision << ' ' << number(r.scale) << '\n';
+  out_ << "objects: " << layer.count() << '\n';
+  for (int i = 0; i < layer.count(); ++i) {
+    const vect::Object& o = layer.at(i);
+    const vect::Look& l = o.look;
+    out_ << "object " << i << ": " << KindWords[static_cast<int>(o.kind)] << " id=" << o.id
+         << " style=" << int{o.style} << " selected=" << (layer.isSelected(layer.handleAt(i)) ? 1 : 0)
+         << " points=";
+    for (size_t k = 0; k < o.points.size(); ++k)
+      out_ << (k ? " " : "") << number(o.points[k].x()) << ',' << number(o.points[k].y());
+    out_ << " pen=" << rgbOf(l.penColor) << " width=" << l.penWidth << " pstyle=" << int(l.penStyle)
+         << " brush=" << rgbOf(l.brushColor) << " bstyle=" << int(l.brushStyle) << " begin=" << int(l.beginShape)
+         << " end=" << int(l.endShape) << " angle=" << number(l.fontAngle) << " align=" << int(l.align)
+         << " units=" << int(l.units) << " font=" << quoted(l.font.family) << ',' << l.font.height
+         << " text=" << quoted(o.text) << '\n';
+  }
+  return std::nullopt;
+}
+
+HeadlessDriver::Outcome HeadlessDriver::type(const Words& args) {
+  if (!ws_->hasImage()) return "type: no document is open";
+  // The script's escapes: \b takes a character back, \n starts a line.
+  QString typed;
+  const QString word = QString::fromStdString(args[0]);
+  for (qsizetype i = 0; i < word.size(); ++i) {
+    if (word[i] == QLatin1Char('\\') && i + 1 < word.size()) {
+      const QChar next = word[++i];
+      typed += next == QLatin1Char('b') ? QChar(u'\b') : next == QLatin1Char('n') ? QChar(u'\n') : next;
+    } else {
+      typed += word[i];
+    }
+  }
+  if (!ws_->PaintViewKeyPress(ws_->CurrentIndex(), typed))
+    return std::string("type: no text object is being typed on the current view");
+  return std::nullopt;
+}
+
+HeadlessDriver::Outcome HeadlessDriver::font(const Words& args) {
+  vect::Font f;
+  f.family = QString::fromStdString(args[0]);
+  if (f.family.trimmed().isEmpty()) return std::string("font: the family is empty");
+  if (Outcome o = intArgument("font", "height", args[1], 1, vect::MaxFontHeight, f.height)) return o;
+  for (size_t i = 2; i < args.size(); ++i) {
+    if (args[i] == "bold")
+      f.bold = true;
+    else if (args[i] == "italic")
+      f.italic = true;
+    else if (args[i] == "underline")
+      f.underline = true;
+    else if (args[i] == "strikeout")
+      f.strikeOut = true;
+    else
+      return "font: " + quote(args[i]) + " is not bold, italic, underline or strikeout";
+  }
+  port_->setChosenFont(f);
+  return std::nullopt;
+}
+
 HeadlessDriver::Outcome HeadlessDriver::state(const Words&) {
   auto line = [this](const char* key, const std::string& value) {
     out_ << key << ':' << (value.empty() ? "" : " ") << value << '\n';
@@ -675,7 +794,10 @@ int headlessMain(int& argc, char* argv[]) {
     return ExitUnreadable;
   }
   const std::string path = argv[2];
-  QCoreApplication app(argc, argv);
+  // Text on vector objects needs the font database, which comes with a
+  // QGuiApplication; the offscreen platform needs no display.
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
   QCoreApplication::setOrganizationName(QStringLiteral("Quirinova_24"));
   QCoreApplication::setApplicationName(QStringLiteral("Quirinova_24"));
   return runScriptFile(path, std::cout, std::cerr);

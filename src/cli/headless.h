@@ -66,6 +66,9 @@ class HeadlessDriver {
   Outcome reopen(const Words& args);
   Outcome recent(const Words& args);
   Outcome clipboard(const Words& args);
+  Outcome objects(const Words& args);
+  Outcome type(const Words& args);
+  Outcome font(const Words& args);
 
   Outcome runCommand(int tag);
   struct MouseEvent {

@@ -145,32 +145,33 @@ int ScriptPort::chooseScanSource(const std::vector<ScanSource>& sources, int cur
   return current >= 0 && current < static_cast<int>(sources.size()) ? current : 0;
 }
 
-QString ScriptPort::chooseOpenFile(const QString&) {
-  const QString file = openFile_;
-  openFile_.clear();
+QString ScriptPort::answerFileDialog(QString& preset, bool& unanswered) {
+  const QString file = preset;
+  preset.clear();
   if (!dialogConfirmed()) return {};
-  if (file.isEmpty()) unansweredFileRequest_ = true;
+  if (file.isEmpty()) unanswered = true;
   return file;
 }
 
+bool ScriptPort::takeFlag(bool& flag) {
+  const bool was = flag;
+  flag = false;
+  return was;
+}
+
+QString ScriptPort::chooseOpenFile(const QString&) { return answerFileDialog(openFile_, unansweredFileRequest_); }
+
 SaveChoice ScriptPort::chooseSaveFile(const QString&, const QString&) {
-  const QString file = saveFile_;
-  saveFile_.clear();
-  if (!dialogConfirmed()) return {};
-  if (file.isEmpty()) unansweredSaveRequest_ = true;
-  return SaveChoice{file, -1};
+  return SaveChoice{answerFileDialog(saveFile_, unansweredSaveRequest_), -1};
 }
 
-bool ScriptPort::takeUnansweredSaveRequest() {
-  const bool asked = unansweredSaveRequest_;
-  unansweredSaveRequest_ = false;
-  return asked;
-}
+QString ScriptPort::chooseFile(const FileRequest&) { return answerFileDialog(chosenFile_, unansweredChooseRequest_); }
 
-bool ScriptPort::takeUnansweredFileRequest() {
-  const bool asked = unansweredFileRequest_;
-  unansweredFileRequest_ = false;
-  return asked;
+std::optional<vect::Font> ScriptPort::chooseFont(const vect::Font& current) {
+  std::optional<vect::Font> chosen = chosenFont_;
+  chosenFont_.reset();
+  if (!dialogConfirmed()) return std::nullopt;
+  return chosen ? chosen : current;
 }
 
 }  // namespace q24::cli

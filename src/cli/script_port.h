@@ -55,12 +55,19 @@ class ScriptPort : public Port {
   // The file the next open dialog chooses.
   void setOpenFile(const QString& path) { openFile_ = path; }
   // Whether an open dialog came up with no file given since the last call.
-  bool takeUnansweredFileRequest();
+  bool takeUnansweredFileRequest() { return takeFlag(unansweredFileRequest_); }
   // The name the next picture save dialog chooses; its format follows the
   // extension.
   void setSaveFile(const QString& path) { saveFile_ = path; }
   // Whether a save dialog came up with no name given since the last call.
-  bool takeUnansweredSaveRequest();
+  bool takeUnansweredSaveRequest() { return takeFlag(unansweredSaveRequest_); }
+  // The file the next other file dialog (objects files) chooses, and
+  // whether one came up with none given since the last call.
+  void setChosenFile(const QString& path) { chosenFile_ = path; }
+  bool takeUnansweredChooseRequest() { return takeFlag(unansweredChooseRequest_); }
+  // The font the next font dialog chooses; without one it is confirmed
+  // with the font it shows.
+  void setChosenFont(std::optional<vect::Font> font) { chosenFont_ = std::move(font); }
 
   bool showMessage(const Message& message) override;
   bool openDialog(Dialog dialog) override;
@@ -79,10 +86,16 @@ class ScriptPort : public Port {
   QImage clipboardImage() override { return clipboard_; }
   void setClipboardImage(const QImage& picture) override { clipboard_ = picture; }
   void clearClipboard() override { clipboard_ = {}; }
+  QString chooseFile(const FileRequest& request) override;
+  std::optional<vect::Font> chooseFont(const vect::Font& current) override;
 
  private:
   // Takes an ok or cancel at the front of the queue; false for a cancel.
   bool dialogConfirmed();
+  // A file dialog chooses the preset file (then cleared); with none it
+  // notes that it went unanswered.
+  QString answerFileDialog(QString& preset, bool& unanswered);
+  static bool takeFlag(bool& flag);
   // The queued clicks, then the closing; true when it ended accepted.
   bool runDialog(DialogModel& dialog);
 
@@ -97,6 +110,9 @@ class ScriptPort : public Port {
   QString saveFile_;
   bool unansweredSaveRequest_ = false;
   QImage clipboard_;
+  QString chosenFile_;
+  bool unansweredChooseRequest_ = false;
+  std::optional<vect::Font> chosenFont_;
   std::optional<QString> error_;
 };
 

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "actions/draw.h"
+#include "actions/vector_objects.h"
 #include "app/workspace.h"
 #include "files/settings_store.h"
 #include "headless.h"
@@ -367,11 +368,12 @@ TEST_F(HeadlessTest, EveryParameterTakesItsListedValue) {
     ASSERT_NE(range, std::string::npos) << line;
     EXPECT_TRUE(driver.runLine("set " + line.substr(0, range), 1)) << line << err.str();
   }
-  // The colours, the Draw settings, the stored settings, the contour,
-  // edge-detector and grey-scale dialogs' values, the brush and effects
-  // controls, the tile and texture choices, the 256 palette entries, the
-  // palette file and the fall.
-  EXPECT_EQ(count, 2 + static_cast<int>(std::size(DrawParameters) + SettingsStore::table(ws()).size() +
+  // The colours, the Draw and vector objects settings, the stored settings,
+  // the contour, edge-detector and grey-scale dialogs' values, the brush and
+  // effects controls, the tile and texture choices, the 256 palette entries,
+  // the palette file and the fall.
+  const auto valued = std::ranges::count_if(VectParameters, [](const ParamDecl& p) { return p.hasValue(); });
+  EXPECT_EQ(count, 2 + static_cast<int>(std::size(DrawParameters) + valued + SettingsStore::table(ws()).size() +
                                          std::size(ContourParameters) + std::size(EdgeParameters) +
                                          std::size(GrayParameters) + brushControls().size() +
                                          effectsControls().size() + effectsColors().size()) +

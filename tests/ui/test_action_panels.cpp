@@ -1,5 +1,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QLabel>
@@ -13,15 +14,18 @@
 #include <QtTest>
 
 #include <cstring>
+#include <memory>
 
 #include "actions/action_panel.h"
 #include "actions/action_table.h"
 #include "actions/draw.h"
+#include "actions/vector_objects.h"
 #include "app/fake_port.h"
 #include "app/tool_panel.h"
 #include "app/workspace.h"
 #include "document/paint_view.h"
 #include "files/settings_store.h"
+#include "vector/vector_paint.h"
 
 using namespace q24;
 
@@ -35,6 +39,7 @@ struct ProbeSettings {
   int level = 0;
   int flag = 0;
   double scale = 0;
+  int style = 0;
   ColorRecord colour;
   int values[2] = {};
 };
@@ -55,7 +60,9 @@ const ParamDecl ProbeParameters[] = {
     {.name = "ProbeFlag", .control = "Probe_chk1", .kind = ParamKind::Check, .caption = "Flag", .max = 1,
      .field = Q24_FIELD(ProbeSettings, flag)},
     {.name = "ProbeScale", .control = "Probe_ed2", .kind = ParamKind::Real, .caption = "Scale", .min = 0.5,
-     .max = 4, .defaultValue = 1.75, .field = Q24_FIELD(ProbeSettings, scale)},
+     .max = 4, .defaultValue = 1.75, .field = Q24_FIELD(ProbeSettings, scale), .step = 0.25, .decimals = 2},
+    {.name = "ProbeStyle", .control = "Probe_cb1", .kind = ParamKind::Combo, .caption = "Style", .max = 2,
+     .defaultValue = 2, .field = Q24_FIELD(ProbeSettings, style), .items = ProbeModes},
     {.name = "ProbeColour", .control = "Probe_clr1", .kind = ParamKind::Colour, .caption = "Colour",
      .defaultValue = 0x0000FF, .field = Q24_FIELD(ProbeSettings, colour)},
     {.name = "ProbeValue[1]", .control = "Probe_ed3", .kind = ParamKind::Spin, .caption = "Second value",
@@ -79,6 +86,16 @@ class ProbeAction final : public ActionModule {
   void parameterChanged(const ParamDecl&) override { ++changes; }
   void buttonClicked(const ParamDecl&) override { parameters().reset(); }
 };
+
+// A new black 80 x 60 picture (the workspace started first); its slot.
+int blackPicture(testing::FakePort& port, Workspace& ws) {
+  if (!ws.started()) ws.firstShow();
+  port.onDialog = [&ws](Dialog d) {
+    if (d == Dialog::NewImage) ws.acceptNewImage(80, 60, 1);
+  };
+  ws.SettingsClick(1);
+  return ws.CurrentIndex();
+}
 
 }  // namespace
 
@@ -197,6 +214,12 @@ class ActionPanelsTest : public QObject {
     QCOMPARE(panel.findChild<QSlider*>(QStringLiteral("Probe_trk1"))->value(), 50);
     QVERIFY(!panel.findChild<QSlider*>(QStringLiteral("Probe_trk1"))->isVisible());
     QCOMPARE(panel.findChild<QDoubleSpinBox*>(QStringLiteral("Probe_ed2"))->value(), 1.75);
+    QCOMPARE(panel.findChild<QDoubleSpinBox*>(QStringLiteral("Probe_ed2"))->singleStep(), 0.25);
+    auto* combo = panel.findChild<QComboBox*>(QStringLiteral("Probe_cb1"));
+    QCOMPARE(combo->count(), 3);
+    QCOMPARE(combo->currentIndex(), 2);
+    combo->setCurrentIndex(0);
+    QCOMPARE(probe.settings.style, 0);
     QVERIFY(panel.findChild<QRadioButton*>(QStringLiteral("Probe_rb1"))->isChecked());
     QCOMPARE(panel.findChild<QPushButton*>(QStringLiteral("Probe_btn1"))->text(), QStringLiteral("Reset"));
     QVERIFY(panel.findChild<QPushButton*>(QStringLiteral("Probe_clr1")));
@@ -213,7 +236,7 @@ class ActionPanelsTest : public QObject {
     QCOMPARE(probe.settings.flag, 1);
     QCOMPARE(probe.settings.scale, 3.5);
     QCOMPARE(probe.settings.values[1], 7);
-    QCOMPARE(probe.changes, 6);
+    QCOMPARE(probe.changes, 7);
     // The third mode shows the level; the flag disables the count.
     QTRY_VERIFY(panel.findChild<QSlider*>(QStringLiteral("Probe_trk1"))->isVisible());
     QVERIFY(!panel.findChild<QSpinBox*>(QStringLiteral("Probe_ed1"))->isEnabled());
@@ -224,7 +247,7 @@ class ActionPanelsTest : public QObject {
     QCOMPARE(list->currentRow(), 1);
     QCOMPARE(panel.findChild<QSpinBox*>(QStringLiteral("Probe_ed1"))->value(), 2);
     QVERIFY(panel.findChild<QRadioButton*>(QStringLiteral("Probe_rb1"))->isChecked());
-    QCOMPARE(probe.changes, 6);
+    QCOMPARE(probe.changes, 7);
   }
 
   // The clone marker shows on the source view while a stroke clones, and
@@ -232,14 +255,8 @@ class ActionPanelsTest : public QObject {
   void cloneMarkerOnTheSourceView() {
     testing::FakePort port;
     Workspace ws(port);
-    ws.firstShow();
-    port.onDialog = [&](Dialog d) {
-      if (d == Dialog::NewImage) ws.acceptNewImage(80, 60, 1);
-    };
-    ws.SettingsClick(1);
-    const int source = ws.CurrentIndex();
-    ws.SettingsClick(1);
-    const int target = ws.CurrentIndex();
+    const int source = blackPicture(port, ws);
+    const int target = blackPicture(port, ws);
     PaintView sourceView(ws, source), targetView(ws, target);
     sourceView.resize(200, 200);
     sourceView.show();
@@ -249,21 +266,91 @@ class ActionPanelsTest : public QObject {
     using B = Workspace::MouseButton;
     ws.PaintViewMouseDown(source, B::Left, {true, true, false}, 40, 30);
     ws.PaintViewMouseDown(target, B::Left, {}, 10, 10);
-    QCOMPARE(sourceView.shownMarker().slot, source);
-    QCOMPARE(targetView.shownMarker().slot, -1);
-    const QRect box = sourceView.markerBounds(sourceView.shownMarker());
+    const vect::VectorLayer& layer = ws.document(source).vectors;
+    QCOMPARE(layer.count(), 1);
+    QCOMPARE(ws.document(target).vectors.count(), 0);
+    const QRect box = sourceView.layerBounds(layer.bounds(layer.handleAt(0)));
     QVERIFY(!box.isEmpty());
     // The red cross fill shows inside the marker over the black picture.
-    const QImage shot = sourceView.viewport()->grab().toImage();
-    int red = 0;
-    for (int y = box.top(); y <= box.bottom(); ++y)
-      for (int x = box.left(); x <= box.right(); ++x) red += shot.pixelColor(x, y) == QColor(Qt::red);
-    QVERIFY(red > 20);
+    const auto reds = [&] {
+      const QImage shot = sourceView.viewport()->grab().toImage();
+      int red = 0;
+      for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x) red += shot.pixelColor(x, y) == QColor(Qt::red);
+      return red;
+    };
+    QVERIFY(reds() > 20);
     ws.PaintViewMouseUp(target, B::Left, {}, 10, 10);
-    QCOMPARE(sourceView.shownMarker().slot, -1);
-    const QImage after = sourceView.viewport()->grab().toImage();
-    for (int y = box.top(); y <= box.bottom(); ++y)
-      for (int x = box.left(); x <= box.right(); ++x) QVERIFY(after.pixelColor(x, y) != QColor(Qt::red));
+    QCOMPARE(layer.count(), 0);
+    QTRY_COMPARE(reds(), 0);
+  }
+
+  // The vector objects panel: its pages follow the kind, its lists are
+  // drop-downs; the view draws the objects its mouse puts, their grips and
+  // the text typed into it.
+  void vectorObjectsPanelAndView() {
+    testing::FakePort port;
+    Workspace ws(port);
+    const int slot = blackPicture(port, ws);
+    ws.selectAction(15);
+    std::unique_ptr<QWidget> panel(makeActionPanel(ws, 15));
+    panel->show();
+    QVERIFY(QTest::qWaitForWindowExposed(panel.get()));
+    auto* kinds = panel->findChild<QListWidget*>(QStringLiteral("Vect_LB1"));
+    QCOMPARE(kinds->count(), 6);
+    QVERIFY(panel->findChild<QRadioButton*>(QStringLiteral("Vect_add"))->isChecked());
+    QVERIFY(panel->findChild<QWidget*>(QStringLiteral("Line_pen"))->isVisible());
+    QVERIFY(!panel->findChild<QWidget*>(QStringLiteral("Box_pen"))->isVisible());
+    kinds->setCurrentRow(2);
+    QVERIFY(panel->findChild<QWidget*>(QStringLiteral("Box_pen"))->isVisible());
+    QVERIFY(!panel->findChild<QWidget*>(QStringLiteral("Line_pen"))->isVisible());
+    auto* brushStyle = panel->findChild<QComboBox*>(QStringLiteral("Box_bstyle"));
+    QCOMPARE(brushStyle->count(), 8);
+    QCOMPARE(brushStyle->itemText(2), QStringLiteral("BDiagonal"));
+    QCOMPARE(brushStyle->currentIndex(), 1);
+    brushStyle->setCurrentIndex(0);
+    QCOMPARE(ws.findAction<VectAction>()->settings.boxBrushStyle, 0);
+    auto* scale = panel->findChild<QDoubleSpinBox*>(QStringLiteral("Ruler_scale"));
+    QCOMPARE(scale->singleStep(), 0.5);
+    QCOMPARE(scale->decimals(), 2);
+    VectSettings& settings = ws.findAction<VectAction>()->settings;
+    ws.setActionParameter(*ws.findAction<VectAction>(), *ws.findAction<VectAction>()->parameters().find("Box_brush"),
+                          ColorRecord::colorRef(0, 255, 0));
+    QCOMPARE(settings.boxBrush.green(), 255);
+
+    PaintView view(ws, slot);
+    view.resize(200, 200);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    using B = Workspace::MouseButton;
+    ws.PaintViewMouseDown(slot, B::Left, {}, 10, 10);
+    ws.PaintViewMouseMove(slot, {}, 30, 30);
+    ws.PaintViewMouseUp(slot, B::Left, {}, 30, 30);
+    const QPoint at = view.pictureRect().topLeft();
+    const auto shown = [&](int x, int y) { return view.viewport()->grab().toImage().pixelColor(at + QPoint(x, y)); };
+    QTRY_COMPARE(shown(20, 20), QColor(Qt::green));
+    QCOMPARE(shown(10, 20), QColor(Qt::white));  // the pen: the foreground colour
+    QCOMPARE(shown(40, 20), QColor(Qt::black));
+    QCOMPARE(shown(32, 32), QColor(Qt::black));
+    // Selected, the box shows its grips; the picture itself never changed.
+    panel->findChild<QRadioButton*>(QStringLiteral("Vect_select"))->click();
+    ws.PaintViewMouseDown(slot, B::Left, {}, 20, 20);
+    ws.PaintViewMouseUp(slot, B::Left, {}, 20, 20);
+    // The grip's white fill covers black picture beside the corner.
+    QTRY_COMPARE(shown(30 + vect::GripSize / 2 - 1, 30 + vect::GripSize / 2 - 1), QColor(Qt::white));
+    QCOMPARE(ws.document(slot).ImageBitmap.pictureRow(20)[3 * 20 + 1], 0);
+
+    // Text typed over the view goes into the text just put.
+    kinds->setCurrentRow(5);
+    panel->findChild<QRadioButton*>(QStringLiteral("Vect_add"))->click();
+    ws.PaintViewMouseDown(slot, B::Left, {}, 5, 40);
+    ws.PaintViewMouseUp(slot, B::Left, {}, 70, 55);
+    view.setFocus();
+    QTest::keyClicks(&view, QStringLiteral("Hix"));
+    QTest::keyClick(&view, Qt::Key_Backspace);
+    QCOMPARE(ws.document(slot).vectors.at(1).text, QStringLiteral("Hi"));
+    QTest::keyClick(&view, Qt::Key_Escape);
+    QCOMPARE(ws.document(slot).vectors.editing(), -1);
   }
 };
 

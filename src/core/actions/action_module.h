@@ -75,6 +75,9 @@ class ActionModule {
   // true when this action takes it.
   virtual bool modifierPress(int /*slot*/, KeyState, int /*x*/, int /*y*/) { return false; }
 
+  // The action was selected and its panel is being made: set up what the
+  // panel shows on the current document.
+  virtual void selected() {}
   // Another action is being selected: end what this one shows.
   virtual void deselected() {}
   // A document's picture is freed, replaced or resized: let go of anything

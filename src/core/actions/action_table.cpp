@@ -7,6 +7,7 @@
 #include "actions/draw.h"
 #include "actions/shift.h"
 #include "actions/twist.h"
+#include "actions/vector_objects.h"
 
 namespace q24 {
 
@@ -30,7 +31,7 @@ constexpr std::array<ActionEntry, ActionCount> Actions{{
     {"13. Noise", 25, "TMenuNoise", "Noise ...", true, P::SelectionAware, false, nullptr},
     {"14. Ornaments", 26, "TMenuOrna", "Ornaments ...", false, P::PMenu14, false, nullptr},
     {"15. Cell painting", 27, "TMenuAPaint", "Cell painting ...", false, P::PMenu14, false, nullptr},
-    {"16. Vectorial objects", 28, "TMenuVect", "Vectorial objects ...", false, P::None, false, nullptr},
+    {"16. Vectorial objects", 28, "TMenuVect", "Vectorial objects ...", false, P::None, false, &makeVectAction},
 }};
 
 }  // namespace

@@ -28,6 +28,11 @@ namespace {
 
 void setColour(ColorRecord& colour, const uint8_t* bgr) { colour.setRgb(bgr[2], bgr[1], bgr[0]); }
 
+// The clone marker's corners: `size` pixels from its top-left corner.
+std::vector<QPointF> markerBox(int left, int top, int size) {
+  return {QPointF(left, top), QPointF(left + size - 1, top + size - 1)};
+}
+
 // The walk shared by the Draw steps: covered pixels not yet applied at this
 // coverage whose Backup pixel passes the restriction go to `paint`.
 class DrawStep : public PixelStep {
@@ -276,7 +281,7 @@ bool DrawAction::mouseUp(ImageDocument&, KeyState, int, int) {
 }
 
 void DrawAction::pictureGone(int slot) {
-  if (ws_.viewMarker().slot == slot) removeCloneMarker();
+  if (markerSlot_ == slot) removeCloneMarker();
   if (clone_.slot == slot) clone_.unset();
 }
 
@@ -298,22 +303,37 @@ void DrawAction::cloneMarkerPress(int x, int y) {
   clone_.x = wrapIndex(clone_.x, w);
   clone_.y = wrapIndex(clone_.y, h);
   clone_.used = true;
+  removeCloneMarker();
   const int size = std::max(ws_.brush.Size, 1);
-  ws_.setViewMarker({clone_.slot, clone_.x - size / 2, clone_.y - size / 2, size});
+  // An ellipse with a white outline and a red diagonal-cross fill.
+  vect::Object marker;
+  marker.kind = vect::Kind::Ellipse;
+  marker.id = CloneMarkerId;
+  marker.style = vect::Visible;
+  marker.look.penColor = ColorRecord::colorRef(255, 255, 255);
+  marker.look.brushColor = ColorRecord::colorRef(255, 0, 0);
+  marker.look.brushStyle = vect::BrushStyle::DiagCross;
+  marker.points = markerBox(clone_.x - size / 2, clone_.y - size / 2, size);
+  QRectF changed;
+  marker_ = ws_.document(clone_.slot).vectors.add(std::move(marker), &changed);
+  markerSlot_ = clone_.slot;
+  markerSize_ = size;
+  ws_.layerChanged(markerSlot_, changed);
 }
 
 void DrawAction::moveCloneMarker(int x, int y) {
-  ViewMarker m = ws_.viewMarker();
-  if (m.slot < 0 || !clone_.isSet()) return;
+  if (markerSlot_ < 0 || !clone_.isSet()) return;
   const int w = clone_.image->width(), h = clone_.image->height();
   const auto once = [](int v, int n) { return v < 0 ? v + n : v > n ? v - n : v; };
-  m.x = once(clone_.x + x - clone_.anchorX - m.size / 2, w);
-  m.y = once(clone_.y + y - clone_.anchorY - m.size / 2, h);
-  ws_.setViewMarker(m);
+  const int left = once(clone_.x + x - clone_.anchorX - markerSize_ / 2, w);
+  const int top = once(clone_.y + y - clone_.anchorY - markerSize_ / 2, h);
+  ws_.layerChanged(markerSlot_, ws_.document(markerSlot_).vectors.setPoints(marker_, markerBox(left, top, markerSize_)));
 }
 
 void DrawAction::removeCloneMarker() {
-  if (ws_.viewMarker().slot >= 0) ws_.setViewMarker({});
+  if (markerSlot_ < 0) return;
+  ws_.layerChanged(markerSlot_, ws_.document(markerSlot_).vectors.remove(marker_));
+  markerSlot_ = marker_ = -1;
 }
 
 }  // namespace q24

@@ -132,7 +132,14 @@ class DrawAction final : public ActionModule {
   void removeCloneMarker();
 
   CloneSource clone_;
+  // The marker object on the source view's vector layer.
+  int markerSlot_ = -1;
+  int marker_ = -1;
+  int markerSize_ = 0;
 };
+
+// The identifier of the clone marker on a vector layer.
+inline constexpr int CloneMarkerId = 888;
 
 std::unique_ptr<ActionModule> makeDrawAction(Workspace& ws);
 

@@ -28,6 +28,7 @@ enum class ParamKind {
   Real,    // an edit holding a real number
   Button,  // a push button: no value, pressing it runs the action's button handler
   Label,   // a value the panel only shows; the action and scripts set it
+  Combo,   // a drop-down list: the value is the item, items are its texts
 };
 
 // Where a value lives inside the settings block.
@@ -80,7 +81,9 @@ struct ParamDecl {
   int stretch = 0;  // a list's share of the panel's height
   // Radio groups and check boxes are laid out in a row with this many columns (0: one row).
   int columns = 0;
-  double step = 0;  // the step of a real edit's arrows (0: 1)
+  // A real edit's step and the decimals it shows (0: the edit's own).
+  double step = 0;
+  int decimals = 0;
 
   bool hasValue() const { return field.type != FieldType::None; }
   bool integral() const { return field.type == FieldType::Int || field.type == FieldType::Colour; }

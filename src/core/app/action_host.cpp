@@ -93,6 +93,8 @@ void ActionHost::SelectAction(int index) {
     if (d->ToolState == 2) d->ImageBitmap.copyFrom(d->BackupBitmap);
     if (d->ToolState != 0) w.RefreshView();
     d->ToolState = 0;
+    // The vector objects stay as drawn, out of the mouse's reach.
+    w.layerChanged(w.CurrentIndex(), d->vectors.lockAll());
   }
   if (ActionModule* old = currentModule()) old->deselected();
   CurrentActionKind = a->kind;
@@ -105,6 +107,7 @@ void ActionHost::SelectAction(int index) {
   // One popup serves every view, so it follows the action even while no
   // picture is open.
   setUpViewPopup(index);
+  if (ActionModule* now = currentModule()) now->selected();
   emit w.actionSelected(index);
   emit w.uiStateChanged();
 }

@@ -7,10 +7,12 @@
 #include <QImage>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 #include "app/messages.h"
 #include "files/scanner.h"
+#include "vector/vector_layer.h"
 
 namespace q24 {
 
@@ -34,6 +36,16 @@ enum class Dialog {
   EdgeDetectors,  // "Edge Detectors" (EdgeDetectorForm, standalone)
   GrayScale,    // "Convert to GrayScale" (GrayScaleForm)
   AutoMask,     // the grey-scale dialog captioned "Auto mask image"
+};
+
+// A file dialog for other files than pictures: open or save, with its
+// caption, a filter in Qt's form ("Caption (*.a *.b)") and the folder it
+// starts in.
+struct FileRequest {
+  bool save = false;
+  QString caption;
+  QString filter;
+  QString folder;
 };
 
 // What the save dialog of pictures returns: the chosen path (empty when
@@ -73,6 +85,10 @@ class Port {
   virtual QImage clipboardImage() = 0;
   virtual void setClipboardImage(const QImage& picture) = 0;
   virtual void clearClipboard() = 0;
+  // Asks for a file as the request says; empty when cancelled.
+  virtual QString chooseFile(const FileRequest& request) = 0;
+  // The font dialog, showing `current`; nothing when cancelled.
+  virtual std::optional<vect::Font> chooseFont(const vect::Font& current) = 0;
 };
 
 }  // namespace q24

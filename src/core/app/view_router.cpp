@@ -78,11 +78,37 @@ void ViewRouter::pointerMoved(int x, int y) {
   }
 }
 
-void ViewRouter::setViewMarker(const ViewMarker& marker) {
-  const int before = marker_.slot;
-  marker_ = marker;
-  if (before >= 0 && before != marker_.slot) emit ws().viewMarkerChanged(before);
-  if (marker_.slot >= 0) emit ws().viewMarkerChanged(marker_.slot);
+void ViewRouter::layerChanged(int slot, const QRectF& pictureRect) {
+  if (slot >= 0 && slot < MaxDocuments && !pictureRect.isEmpty()) emit ws().vectorLayerChanged(slot, pictureRect);
+}
+
+bool ViewRouter::PaintViewKeyPress(int slot, const QString& text) {
+  if (slot < 0 || slot >= MaxDocuments) return false;
+  vect::VectorLayer& layer = ws().document(slot).vectors;
+  if (layer.editing() < 0) return false;
+  QRectF changed;
+  QString typed;
+  const auto flush = [&] {
+    if (!typed.isEmpty()) changed |= layer.typeText(typed);
+    typed.clear();
+  };
+  for (const QChar c : text) {
+    if (c == QLatin1Char('\b')) {
+      flush();
+      changed |= layer.backspace();
+    } else if (c == QChar(0x1b)) {
+      flush();
+      changed |= layer.endEditing();
+      break;
+    } else if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+      typed += QLatin1Char('\n');
+    } else if (c.isPrint() || c == QLatin1Char('\t') || c.isSurrogate()) {
+      typed += c;
+    }
+  }
+  flush();
+  layerChanged(slot, changed);
+  return true;
 }
 
 void ViewRouter::PaintViewMouseDown(int slot, MouseButton button, KeyState keys, int x, int y) {

@@ -4,6 +4,9 @@
 // the current action and the stroke engine. A stroke stays on the document
 // it was pressed on, even if another one becomes current before the release.
 
+#include <QRectF>
+#include <QString>
+
 #include <memory>
 
 #include "actions/action_module.h"
@@ -17,14 +20,6 @@ struct ImageDocument;
 
 // The DragMode of a Ctrl drag: pan, or pick a colour when it does not move.
 inline constexpr int PanOrPickMode = 20;
-
-// A mark an action shows over one view (the clone source): a red cross in
-// a white circle, picture coordinates of its top-left corner.
-struct ViewMarker {
-  int slot = -1;
-  int x = 0, y = 0;
-  int size = 0;
-};
 
 class ViewRouter {
  public:
@@ -53,9 +48,13 @@ class ViewRouter {
   // The slot a stroke was pressed on; -1 before the first.
   int strokeSlot() const { return strokeSlot_; }
 
-  // The mark shown over a view; slot -1 for none.
-  const ViewMarker& viewMarker() const { return marker_; }
-  void setViewMarker(const ViewMarker& marker);
+  // A document's vector layer changed over a rectangle of picture
+  // coordinates: its view repaints there.
+  void layerChanged(int slot, const QRectF& pictureRect);
+  // Keys typed over a view go to the text being typed on its vector layer:
+  // '\b' takes back a character, Esc ends the typing, Return starts a new
+  // line. False when no text is being typed there.
+  bool PaintViewKeyPress(int slot, const QString& text);
 
   // A document's picture is freed or replaced: the stroke on it ends
   // without a commit, and what refers to it lets go.
@@ -79,7 +78,6 @@ class ViewRouter {
     int x = 0, y = 0, viewX = 0, viewY = 0;
     MouseButton button = MouseButton::Left;
   } pan_;
-  ViewMarker marker_;
   // The engine refers to its host: the host is made first and goes last.
   std::unique_ptr<EngineHost> engineHost_;
   std::unique_ptr<PaintEngine> engine_;

@@ -47,8 +47,6 @@ void Workspace::firstShow(const QString& openFile) {
   if (started_) return;
   // The document table starts empty.
   resetTable();
-  setViewMarker({});
-  resetActions();
   luminance = {0.11, 0.59, 0.3};
   setCaption();
   // The remembered values of the dialogs start from their defaults.
@@ -65,6 +63,9 @@ void Workspace::firstShow(const QString& openFile) {
   random.seedFromClock();
   PaletteDefaults();
   loadSettings();
+  // The actions' defaults come after the stored settings: some take the
+  // colours current at start-up.
+  resetActions();
   RebuildUserFileLists();
   for (UndoRing& r : rings_) r.resetStrokeCounter(undo);
   const ipl::LibVersion v = ipl::libVersion();

@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QRect>
+#include <QRectF>
 #include <QString>
 
 #include <array>
@@ -177,8 +178,8 @@ class Workspace : public QObject,
   // A parameter of the current action changed outside its panel (a script,
   // or a control whose change runs more): the panel shows the values again.
   void actionParametersChanged();
-  // The mark over a slot's view appeared, moved or went.
-  void viewMarkerChanged(int slot);
+  // Objects of a slot's vector layer changed over `rect` (picture coordinates).
+  void vectorLayerChanged(int slot, const QRectF& rect);
   // The entries of "Reopen" changed.
   void recentFilesChanged();
 

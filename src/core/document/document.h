@@ -12,6 +12,7 @@
 #include "files/format_params.h"
 #include "platform/ipl/ipl.h"
 #include "platform/mgl/mgl.h"
+#include "vector/vector_layer.h"
 
 namespace q24 {
 
@@ -86,6 +87,10 @@ struct ImageDocument {
   int viewX = 0;
   int viewY = 0;
   bool centred = false;
+
+  // The vector objects over the view; they stay with the document until it
+  // closes and change the picture only when rendered into it.
+  vect::VectorLayer vectors;
 
   // The notebook page: its name is remembered so the page can be re-created
   // when the document is docked again.

@@ -2,6 +2,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -168,7 +169,7 @@ QWidget* ActionPanel::makeControl(const ParamDecl& p, QWidget* cell) {
     case ParamKind::Real: {
       auto* edit = new QDoubleSpinBox(cell);
       edit->setObjectName(name);
-      edit->setDecimals(4);
+      edit->setDecimals(p.decimals > 0 ? p.decimals : 4);
       edit->setRange(p.min, p.max);
       edit->setSingleStep(p.step > 0 ? p.step : 1);
       connect(edit, &QDoubleSpinBox::valueChanged, this, [this, &p](double v) { changed(p, v); });
@@ -183,6 +184,15 @@ QWidget* ActionPanel::makeControl(const ParamDecl& p, QWidget* cell) {
         if (const std::optional<ColorRecord> c = chooseColor(this, current, text(p.caption))) changed(p, c->value);
       });
       return swatch;
+    }
+    case ParamKind::Combo: {
+      auto* combo = new QComboBox(cell);
+      for (const char* item : p.items) combo->addItem(text(item));
+      connect(combo, &QComboBox::currentIndexChanged, this, [this, &p](int r) {
+        if (r >= 0) changed(p, r);
+      });
+      combo->setObjectName(name);
+      return combo;
     }
     case ParamKind::Button: {
       auto* button = new QPushButton(text(p.caption), cell);
@@ -240,6 +250,11 @@ void ActionPanel::showValues() {
       case ParamKind::Label:
         static_cast<QLabel*>(b.control)->setText(QString::fromStdString(module_.valueText(p, v)));
         break;
+      case ParamKind::Combo: {
+        auto* combo = static_cast<QComboBox*>(b.control);
+        if (combo->currentIndex() != n) combo->setCurrentIndex(n >= 0 && n < combo->count() ? n : -1);
+        break;
+      }
       case ParamKind::Button: break;
     }
   }

@@ -4,10 +4,13 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QUrl>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "app/dialogs/about_box.h"
@@ -149,6 +152,33 @@ void QtPort::setClipboardImage(const QImage& picture) {
 }
 
 void QtPort::clearClipboard() { QGuiApplication::clipboard()->clear(); }
+
+QString QtPort::chooseFile(const FileRequest& request) {
+  return request.save ? QFileDialog::getSaveFileName(window_, request.caption, request.folder, request.filter)
+                      : QFileDialog::getOpenFileName(window_, request.caption, request.folder, request.filter);
+}
+
+std::optional<vect::Font> QtPort::chooseFont(const vect::Font& current) {
+  QFont shown(current.family);
+  shown.setPixelSize(std::max(1, current.height));
+  shown.setBold(current.bold);
+  shown.setItalic(current.italic);
+  shown.setUnderline(current.underline);
+  shown.setStrikeOut(current.strikeOut);
+  bool ok = false;
+  const QFont chosen = QFontDialog::getFont(&ok, shown, window_);
+  if (!ok) return std::nullopt;
+  vect::Font f;
+  f.family = chosen.family();
+  // The dialog offers point sizes; the layer draws in picture pixels.
+  f.height = chosen.pixelSize() > 0 ? chosen.pixelSize()
+                                    : static_cast<int>(std::lround(chosen.pointSizeF() * 96.0 / 72.0));
+  f.bold = chosen.bold();
+  f.italic = chosen.italic();
+  f.underline = chosen.underline();
+  f.strikeOut = chosen.strikeOut();
+  return f;
+}
 
 bool QtPort::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)

@@ -29,6 +29,8 @@ class QtPort : public QObject, public Port {
   QImage clipboardImage() override;
   void setClipboardImage(const QImage& picture) override;
   void clearClipboard() override;
+  QString chooseFile(const FileRequest& request) override;
+  std::optional<vect::Font> chooseFont(const vect::Font& current) override;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

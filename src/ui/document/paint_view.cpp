@@ -1,6 +1,7 @@
 #include "document/paint_view.h"
 
 #include <QImage>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
@@ -14,6 +15,7 @@
 
 #include "document/popup_menu.h"
 #include "document/ruler.h"
+#include "vector/vector_paint.h"
 
 namespace q24 {
 
@@ -165,7 +167,9 @@ PaintView::PaintView(Workspace& ws, int slot, QWidget* parent)
   horizontalScrollBar()->setSingleStep(20);
   verticalScrollBar()->setSingleStep(20);
   connect(&ws_, &Workspace::previewChanged, this, &PaintView::outlineChanged);
-  connect(&ws_, &Workspace::viewMarkerChanged, this, &PaintView::markerChanged);
+  connect(&ws_, &Workspace::vectorLayerChanged, this, &PaintView::layerChanged);
+  // Text typed into a vector text object comes here.
+  setFocusPolicy(Qt::ClickFocus);
   syncFromDocument();
 }
 
@@ -381,11 +385,10 @@ void PaintView::paintEvent(QPaintEvent* event) {
   composer.translate(-exposed.topLeft());
   const QColor background = palette().color(QPalette::Button);
   for (const QRect& r : QRegion(exposed).subtracted(shown)) composer.fillRect(r, background);
+  if (doc().hasImage()) drawLayer(composer, exposed);
   if (outline_.kind != Outline::None && doc().hasImage() &&
       outlineBounds(outline_).intersects(exposed))
     drawOutline(composer);
-  if (marker_.slot == slot_ && doc().hasImage() && markerBounds(marker_).intersects(exposed))
-    drawMarker(composer);
   composer.end();
   QPainter(viewport()).drawImage(exposed.topLeft(), canvas);
 }
@@ -429,31 +432,32 @@ void PaintView::drawOutline(QPainter& painter) const {
 
 Outline PaintView::currentOutline() const { return ws_.previewOutline(); }
 
-QRect PaintView::markerBounds(const ViewMarker& m) const {
-  if (m.slot != slot_ || !doc().hasImage()) return {};
+QRect PaintView::layerBounds(const QRectF& r) const {
+  if (!doc().hasImage() || r.isEmpty()) return {};
   const QPoint at = offset();
-  const QRectF box(at.x() + m.x * scale_, at.y() + m.y * scale_, m.size * scale_, m.size * scale_);
-  return box.toAlignedRect().adjusted(-2, -2, 2, 2) & viewport()->rect();
+  const QRectF shown(at.x() + nearby(r.left() * scale_), at.y() + nearby(r.top() * scale_),
+                     nearby(r.width() * scale_), nearby(r.height() * scale_));
+  const int margin = vect::GripSize + 2;
+  return shown.toAlignedRect().adjusted(-margin, -margin, margin, margin) & viewport()->rect();
 }
 
-void PaintView::drawMarker(QPainter& painter) const {
+void PaintView::drawLayer(QPainter& painter, const QRect& exposed) const {
+  const vect::VectorLayer& layer = doc().vectors;
+  if (layer.count() == 0 && layer.selectionArea().isNull()) return;
   const QPoint at = offset();
-  const QRectF box(at.x() + marker_.x * scale_, at.y() + marker_.y * scale_, marker_.size * scale_,
-                   marker_.size * scale_);
+  // The picture part behind the exposed pixels, with room for the grips.
+  const double margin = (vect::GripSize + 2) / scale_;
+  vect::PaintOptions options;
+  options.clip = QRectF((exposed.left() - at.x()) / scale_ - margin, (exposed.top() - at.y()) / scale_ - margin,
+                        exposed.width() / scale_ + 2 * margin, exposed.height() / scale_ + 2 * margin);
+  options.grips = true;
   painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-  painter.setRenderHint(QPainter::Antialiasing, false);
-  painter.setPen(QPen(Qt::white, 1));
-  painter.setBrush(QBrush(Qt::red, Qt::DiagCrossPattern));
-  painter.drawEllipse(box);
+  vect::paintLayer(painter, layer, QTransform(scale_, 0, 0, scale_, at.x(), at.y()), options);
 }
 
-void PaintView::markerChanged(int slot) {
-  const ViewMarker next =
-      ws_.viewMarker().slot == slot_ ? ws_.viewMarker() : ViewMarker{};
-  if (slot != slot_ && marker_.slot != slot_) return;
-  QRegion dirty(markerBounds(marker_));
-  dirty += markerBounds(next);
-  marker_ = next;
+void PaintView::layerChanged(int slot, const QRectF& pictureRect) {
+  if (slot != slot_) return;
+  const QRect dirty = layerBounds(pictureRect);
   if (!dirty.isEmpty()) viewport()->update(dirty);
 }
 
@@ -505,6 +509,22 @@ void PaintView::mousePressEvent(QMouseEvent* event) {
   if (!button || held_ != Qt::NoButton || !doc().hasImage()) return;
   held_ = event->button();
   sendPress(*button, keysOf(event->modifiers()), pictureAt(event));
+}
+
+void PaintView::keyPressEvent(QKeyEvent* event) {
+  QString text;
+  switch (event->key()) {
+    case Qt::Key_Backspace: text = QStringLiteral("\b"); break;
+    case Qt::Key_Escape: text = QChar(0x1b); break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: text = QStringLiteral("\n"); break;
+    default: text = event->text(); break;
+  }
+  if (!text.isEmpty() && ws_.PaintViewKeyPress(slot_, text)) {
+    event->accept();
+    return;
+  }
+  QAbstractScrollArea::keyPressEvent(event);
 }
 
 void PaintView::mouseReleaseEvent(QMouseEvent* event) {

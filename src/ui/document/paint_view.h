@@ -2,8 +2,8 @@
 // The view of one document: its picture at the document's zoom, scrolled to
 // the document's origin and centred when asked, with the two rulers kept in
 // step. Repaints touch only the pixels that changed. The mouse goes to the
-// workspace in picture coordinates; the outline of a shape being dragged is
-// drawn over the picture, never into it.
+// workspace in picture coordinates; the document's vector objects and the
+// outline of a shape being dragged are drawn over the picture, never into it.
 
 #include <QAbstractScrollArea>
 #include <QCursor>
@@ -47,9 +47,9 @@ class PaintView : public QAbstractScrollArea {
   QRect outlineBounds(const Workspace::PreviewOutline& outline) const;
   // The outline drawn now (kind None for none).
   const Workspace::PreviewOutline& shownOutline() const { return outline_; }
-  // The view marker drawn now (slot -1 for none), and the viewport pixels it touches.
-  const ViewMarker& shownMarker() const { return marker_; }
-  QRect markerBounds(const ViewMarker& marker) const;
+  // The viewport pixels showing a rectangle of picture coordinates, with
+  // room for the vector layer's grips around it.
+  QRect layerBounds(const QRectF& pictureRect) const;
 
   // The cursor over the picture: a ring with four arms, the hot spot free.
   static QCursor brushCursor();
@@ -64,6 +64,7 @@ class PaintView : public QAbstractScrollArea {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
   // What the view tells the workspace, at picture coordinates; tests watch
   // the calls through these.
@@ -85,8 +86,8 @@ class PaintView : public QAbstractScrollArea {
   QPoint pictureAt(const QMouseEvent* event) const;
   void outlineChanged(int slot);
   void drawOutline(QPainter& painter) const;
-  void markerChanged(int slot);
-  void drawMarker(QPainter& painter) const;
+  void layerChanged(int slot, const QRectF& pictureRect);
+  void drawLayer(QPainter& painter, const QRect& exposed) const;
 
   Workspace& ws_;
   int slot_;
@@ -105,7 +106,6 @@ class PaintView : public QAbstractScrollArea {
   // The button whose press went to the workspace; its release ends the drag.
   Qt::MouseButton held_ = Qt::NoButton;
   Workspace::PreviewOutline outline_;
-  ViewMarker marker_;
 };
 
 }  // namespace q24

@@ -369,23 +369,33 @@ TEST_F(ActionsTest, MissingCloneSourceShowsMessage13AndPaintsNothing) {
   EXPECT_EQ(rgb(slot, 10, 10), (std::array<int, 3>{0, 0, 0}));
 }
 
+// The clone marker is an object of the source view's vector layer.
 TEST_F(ActionsTest, CloneMarkerFollowsTheStrokeOnTheSourceView) {
   const int source = newImage(50, 50);
   const int target = newImage(50, 50);
   ws.brush.Size = 6;
   draw().scheme = SchemeImageFixed;
   std::vector<int> changes;
-  QObject::connect(&ws, &Workspace::viewMarkerChanged, [&](int slot) { changes.push_back(slot); });
+  QObject::connect(&ws, &Workspace::vectorLayerChanged, [&](int slot, const QRectF&) { changes.push_back(slot); });
+  const vect::VectorLayer& layer = ws.document(source).vectors;
+  const auto corner = [&layer] { return layer.at(0).points[0]; };
   ws.PaintViewMouseDown(source, Button::Left, CtrlShift, 10, 12);
   ws.PaintViewMouseDown(target, Button::Left, NoKeys, 30, 30);
-  EXPECT_EQ(ws.viewMarker().slot, source);
-  EXPECT_EQ(ws.viewMarker().x, 7);
-  EXPECT_EQ(ws.viewMarker().y, 9);
+  ASSERT_EQ(layer.count(), 1);
+  EXPECT_EQ(ws.document(target).vectors.count(), 0);
+  const vect::Object& marker = layer.at(0);
+  EXPECT_EQ(marker.kind, vect::Kind::Ellipse);
+  EXPECT_EQ(marker.id, CloneMarkerId);
+  EXPECT_EQ(marker.look.penColor, 0xFFFFFFu);
+  EXPECT_EQ(marker.look.brushColor, 0x0000FFu);
+  EXPECT_EQ(marker.look.brushStyle, vect::BrushStyle::DiagCross);
+  EXPECT_EQ(marker.style & vect::Selectable, 0);
+  EXPECT_EQ(corner(), QPointF(7, 9));
+  EXPECT_EQ(marker.points[1], QPointF(12, 14));  // Size pixels across
   ws.PaintViewMouseMove(target, NoKeys, 35, 20);
-  EXPECT_EQ(ws.viewMarker().x, 12);
-  EXPECT_EQ(ws.viewMarker().y, -1 + 50);  // wrapped once into the source picture
+  EXPECT_EQ(corner(), QPointF(12, -1 + 50));  // wrapped once into the source picture
   ws.PaintViewMouseUp(target, Button::Left, NoKeys, 35, 20);
-  EXPECT_EQ(ws.viewMarker().slot, -1);
+  EXPECT_EQ(layer.count(), 0);
   EXPECT_EQ(changes, (std::vector<int>{source, source, source}));
 }
 

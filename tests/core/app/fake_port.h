@@ -73,6 +73,21 @@ class FakePort : public Port {
     return scanChoice;
   }
 
+  // The file and font dialogs answer these (an empty path or no font cancels);
+  // what they were asked is kept.
+  QString chosenFile;
+  std::vector<FileRequest> fileRequests;
+  QString chooseFile(const FileRequest& request) override {
+    fileRequests.push_back(request);
+    return chosenFile;
+  }
+  std::optional<vect::Font> chosenFont;
+  std::vector<vect::Font> fontsShown;
+  std::optional<vect::Font> chooseFont(const vect::Font& current) override {
+    fontsShown.push_back(current);
+    return chosenFont;
+  }
+
   // A clipboard of the test's own.
   QImage clipboard;
   int clipboardClears = 0;
