@@ -66,6 +66,10 @@ class HeadlessDriver {
   Outcome reopen(const Words& args);
   Outcome recent(const Words& args);
   Outcome clipboard(const Words& args);
+  Outcome plugins(const Words& args);
+  Outcome plugin(const Words& args);
+  Outcome describe(const Words& args);
+  Outcome pluginWords(const char* verb, const Words& args, int& kind, int& index);
 
   Outcome runCommand(int tag);
   struct MouseEvent {

@@ -313,7 +313,7 @@ class TestMainWindow : public QObject {
     QCOMPARE(layout(menus.at(7)->menu()), QStringList({"&About...", "&Help Topics", "&Tutorial"}));
 
     // Submenus: the channel entries inside theirs; the others empty and
-    // disabled in this build.
+    // disabled with nothing opened before and no plug-in installed.
     auto submenu = [&](int menu, const QString& caption) -> QMenu* {
       for (QAction* a : menus.at(menu)->menu()->actions())
         if (a->menu() && a->text() == caption) return a->menu();
@@ -370,9 +370,12 @@ class TestMainWindow : public QObject {
           checkFollowsWorkspace(s, where);
           ++ran;
         };
-        // "&Undo" is the one built command that waits for something: a
-        // snapshot of the current picture.
-        auto waits = [&](int id) { return id == 11 && !s.ws.commandEnabled(11); };
+        // Built commands that wait for something: "&Undo" for a snapshot of
+        // the current picture, the plug-in browsers for a plug-in (this run's
+        // plug-in folder holds none).
+        auto waits = [&](int id) {
+          return (id == 11 || id == CmdBrowseQpi || id == CmdBrowseQpv) && !s.ws.commandEnabled(id);
+        };
         for (auto [action, id] : entries) {
           if (waits(id)) ++waited;
           if (!action->isEnabled()) continue;

@@ -30,6 +30,7 @@ enum class Dialog {
   Textures,         // "Textures..." (Workspace::textureWindow)
   PaletteSettings,  // "Palette Settings..." (Workspace::paletteSettings())
   TwoImage,     // "Apply action using another image..." (TwoImageChoice)
+  PluginBrowser,  // "Browse QPI plug-ins" / "Browse QPV plug-ins" (Workspace::pluginBrowserKind)
 };
 
 // What the save dialog of pictures returns: the chosen path (empty when

@@ -65,6 +65,8 @@ void Workspace::firstShow(const QString& openFile) {
   PaletteDefaults();
   loadSettings();
   RebuildUserFileLists();
+  ScanPlugins(ImagePlugin);
+  ScanPlugins(VideoPlugin);
   for (UndoRing& r : rings_) r.resetStrokeCounter(undo);
   // Looking for scanners can take seconds: done meanwhile, so that Acquire
   // rarely waits for it.

@@ -25,6 +25,7 @@
 #include "paint/palette_forms.h"
 #include "paint/picture_forms.h"
 #include "files/codecs.h"
+#include "plugins/qpi_browser.h"
 
 namespace q24 {
 
@@ -97,6 +98,7 @@ bool QtPort::openDialog(Dialog dialog) {
         d = std::make_unique<TGradientForm>(*ws_, *model, window_);
       break;
     case Dialog::TwoImage: d = std::make_unique<TApp2Form>(*ws_, window_); break;
+    case Dialog::PluginBrowser: d = std::make_unique<TQPIbrowser>(*ws_, window_); break;
   }
   if (!d) return false;
   return d->exec() == QDialog::Accepted;
