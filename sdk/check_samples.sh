@@ -27,7 +27,8 @@ plugins="$XDG_DATA_HOME/Quirinova_24/plugins"
 mkdir -p -m 0755 "$plugins"
 install -m 0644 "$work/build/invert.QPI" "$work/build/frame_border.QPI" "$work/build/new_picture.QPI" "$plugins/"
 
-"$program" --headless - >"$work/out" <<'SCRIPT'
+status=0
+"$program" --headless - >"$work/out" <<'SCRIPT' || status=$?
 plugins
 new 80 40 0
 plugin qpi 1
@@ -58,6 +59,10 @@ description: Turns the current picture into its negative.
 description: Undo brings the picture back.
 site: https://example.org/quirinova24/plugins
 EXPECTED
+if [ "$status" -ne 0 ]; then
+  echo "the editor ended with status $status" >&2
+  exit 1
+fi
 if diff -u "$work/expected" "$work/out"; then
   echo "the sample plug-ins work"
 else

@@ -15,6 +15,7 @@
 #include "app/workspace.h"
 #include "common.h"
 #include "files/paths.h"
+#include "qpi.h"
 
 namespace q24::bench {
 namespace {

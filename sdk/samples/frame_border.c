@@ -23,10 +23,10 @@ QPI_EXPORT int32_t QPI_Execute(QPI_Root* root, QPI_HostCallback host) {
   if (border < 1) border = 1;
   host(QPI_PUSH_UNDO);
   dc->setColorRGB(dc, 0, 0, 0);
-  dc->fillRect(dc, 0, 0, w, border);          /* bottom rows */
-  dc->fillRect(dc, 0, h - border, w, h);      /* top rows */
-  dc->fillRect(dc, 0, 0, border, h);          /* left columns */
-  dc->fillRect(dc, w - border, 0, w, h);      /* right columns */
+  dc->fillRect(dc, 0, 0, w, border);     /* bottom rows */
+  dc->fillRect(dc, 0, h - border, w, h); /* top rows */
+  dc->fillRect(dc, 0, 0, border, h);     /* left columns */
+  dc->fillRect(dc, w - border, 0, w, h); /* right columns */
   host(QPI_COMMIT_IMAGE);
   return 1;
 }

@@ -21,12 +21,16 @@ QPI_EXPORT int32_t QPI_Execute(QPI_Root* root, QPI_HostCallback host) {
   if (!host(QPI_NEW_IMAGE)) return 1; /* the host said why */
   /* The records now describe the new document. */
   const QPI_Bitmap* image = root->document->image;
+  const int32_t lastRow = image->height > 1 ? image->height - 1 : 1;
+  const int32_t lastColumn = image->width > 1 ? image->width - 1 : 1;
   for (int32_t row = 0; row < image->height; ++row) {
+    /* Plane row 0 is the bottom of the picture: green grows upwards. */
+    const uint8_t green = (uint8_t)(row * 255 / lastRow);
     uint8_t* p = image->bits + (ptrdiff_t)row * image->stride;
     for (int32_t x = 0; x < image->width; ++x, p += 3) {
-      p[0] = 128;                                                    /* blue */
-      p[1] = (uint8_t)(row * 255 / (image->height > 1 ? image->height - 1 : 1)); /* green: row 0 is the bottom */
-      p[2] = (uint8_t)(x * 255 / (image->width > 1 ? image->width - 1 : 1));   /* red */
+      p[0] = 128; /* blue */
+      p[1] = green;
+      p[2] = (uint8_t)(x * 255 / lastColumn); /* red */
     }
   }
   host(QPI_COMMIT_IMAGE);

@@ -35,7 +35,7 @@ class TestPluginBrowser : public QObject {
     installPlugin("new_picture.QPI", "b_new picture.QPI");
     installPlugin("anonymous.QPI", "c_anonymous.QPI");
     installPlugin("morph.QPV", "morph.QPV");
-    installPlugin("transition.QPV", "fade.QPV");
+    installPlugin("transition.QPV", "z_fade.QPV");  // no description
   }
 
   // One entry per plug-in in name order; an entry runs its plug-in.
@@ -62,7 +62,7 @@ class TestPluginBrowser : public QObject {
     entries.clear();
     for (QAction* a : qpv->actions()) entries << a->text();
     // "&" shows as itself: it is doubled.
-    QCOMPARE(entries, QStringList({"Fade && wipe", "Morph"}));
+    QCOMPARE(entries, QStringList({"Morph", "Fade && wipe"}));
     QVERIFY(qpi->menuAction()->isEnabled());
     QVERIFY(qpv->menuAction()->isEnabled());
     QVERIFY(window.commandAction(CmdBrowseQpi)->isEnabled());

@@ -37,7 +37,8 @@ QString PluginBrowserModel::linkTarget() const {
   // A plug-in names the address: nothing but a web page is opened for it.
   const QUrl url(link_.trimmed(), QUrl::StrictMode);
   const QString scheme = url.scheme().toLower();
-  if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+  if (!url.isValid() || url.host().isEmpty() ||
+      (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
     return {};
   return url.toString();
 }

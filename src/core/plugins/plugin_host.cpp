@@ -26,7 +26,9 @@ using ExecuteFn = int32_t (*)(QPI_Root*, QPI_HostCallback);
 using DescriptionFn = void (*)(char*);
 
 // Plug-in texts are UTF-8; at most `limit` bytes up to the first zero.
-QString pluginText(const char* text, size_t limit) { return QString::fromUtf8(text, static_cast<qsizetype>(::strnlen(text, limit))); }
+QString pluginText(const char* text, size_t limit) {
+  return QString::fromUtf8(text, static_cast<qsizetype>(::strnlen(text, limit)));
+}
 
 // A copy of the frame a plug-in hands over; nothing when it does not
 // describe a 24-bit picture within the size limit.
@@ -138,8 +140,9 @@ bool PluginHost::RunPlugin(int index, int kind) {
   refill(records);
 
   PluginLibrary library;
-  const auto version =
-      library.load(entry.folder, entry.fileName) ? library.function<VersionFn>("QPI_GetPlugInVersion") : nullptr;
+  const auto version = library.load(entry.folder, entry.fileName)
+                           ? library.function<VersionFn>("QPI_GetPlugInVersion")
+                           : nullptr;
   int32_t v = 0;
   if (!version || !guardedCall([&] { v = version(); })) {
     w.ShowMessageBox(17);
@@ -158,7 +161,8 @@ bool PluginHost::RunPlugin(int index, int kind) {
   int32_t result = 0;
   bool returned = false;
   {
-    PluginRecords::Activation run(records, [this, &records](uint32_t r) { return answerRequest(r, records); });
+    PluginRecords::Activation run(records,
+                                  [this, &records](uint32_t r) { return answerRequest(r, records); });
     returned = guardedCall([&] { result = execute(records.root(), PluginRecords::callback()); });
   }
   if (!returned)

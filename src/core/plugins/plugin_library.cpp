@@ -47,8 +47,7 @@ QString trustedPluginPath(const QString& folder, const QString& fileName) {
   struct stat dirStat {};
   struct stat fileStat {};
   if (::stat(dir.c_str(), &dirStat) != 0 || !S_ISDIR(dirStat.st_mode) || !ownedSafely(dirStat)) return {};
-  if (::stat(file.c_str(), &fileStat) != 0 || !S_ISREG(fileStat.st_mode) || !ownedSafely(fileStat))
-    return {};
+  if (::stat(file.c_str(), &fileStat) != 0 || !S_ISREG(fileStat.st_mode) || !ownedSafely(fileStat)) return {};
   return QFile::decodeName(file.c_str());
 }
 
@@ -66,8 +65,6 @@ void PluginLibrary::unload() {
   handle_ = nullptr;
 }
 
-void* PluginLibrary::address(const char* name) const {
-  return handle_ ? ::dlsym(handle_, name) : nullptr;
-}
+void* PluginLibrary::address(const char* name) const { return handle_ ? ::dlsym(handle_, name) : nullptr; }
 
 }  // namespace q24

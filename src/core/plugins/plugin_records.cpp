@@ -58,9 +58,7 @@ struct DrawContextFunctions {
   }
 };
 
-PluginRecords::PluginRecords() {
-  root_ = {&document_, &bitmapObjects_, &ipl_, &mgl_, &view_, &exchange_};
-}
+PluginRecords::PluginRecords() { root_ = {&document_, &bitmapObjects_, &ipl_, &mgl_, &view_, &exchange_}; }
 
 PluginRecords::~PluginRecords() = default;
 
@@ -88,8 +86,17 @@ void PluginRecords::fill(ImageDocument* d, Plane8& tile, Plane24& texture, int n
   if (!texture.empty()) f.bitmaps[6] = bitmapOf(texture);
   QPI_Bitmap* b[7];
   for (int i = 0; i < 7; ++i) b[i] = f.bitmaps[i].bits ? &f.bitmaps[i] : nullptr;
-  document_ = {b[0], b[1], b[2], b[3], b[4], b[5], b[6], 0, nullptr, 0, 0, 0, 0,
-               d->ChangedLeft, d->MaxY() - d->ChangedTop, d->ChangedRight, d->MaxY() - d->ChangedBottom};
+  document_ = {.image = b[0],
+               .backup = b[1],
+               .mask = b[2],
+               .workMask = b[3],
+               .contour = b[4],
+               .tile = b[5],
+               .texture = b[6],
+               .changedLeft = d->ChangedLeft,
+               .changedTop = d->MaxY() - d->ChangedTop,
+               .changedRight = d->ChangedRight,
+               .changedBottom = d->MaxY() - d->ChangedBottom};
   bitmapObjects_ = {b[0], b[1], b[2], b[3], b[4], b[5], b[6]};
 
   for (int i = 0; i < 5; ++i) f.headers[i] = headerOf(f.bitmaps[i]);
