@@ -15,17 +15,10 @@
 #include "plugins/qpi_browser.h"
 #include "test_plugins.h"
 #include "ui_test_util.h"
+#include "url_catcher.h"
 
 using namespace q24;
 using namespace q24::testing;
-
-class UrlCatcher : public QObject {
-  Q_OBJECT
- public:
-  QList<QUrl> urls;
- public slots:
-  void open(const QUrl& url) { urls << url; }
-};
 
 class TestPluginBrowser : public QObject {
   Q_OBJECT
