@@ -217,10 +217,14 @@ TEST_F(PluginTest, FramesOfTheSequence) {
   installPlugin("frames.QPI", "frames.QPI");
   ws.firstShow();
   newPicture(6, 5);
+  const QStringList trace = {"r5=1", "image=6x5 frames=1 status=1", "r7=1", "image=6x5 frames=2 status=1",
+                             "r8=1", "frame=2x3 77 77 77", "r9=1", "r7=0", "r6=0", "r6=1",
+                             "image=6x5 frames=3 status=1"};
   ASSERT_TRUE(ws.RunPlugin(0, ImagePlugin));
-  EXPECT_EQ(takeTrace(), QStringList({"r5=1", "image=6x5 frames=1 status=1", "r7=1",
-                                      "image=6x5 frames=2 status=1", "r8=1", "frame=2x3 77 77 77", "r9=1",
-                                      "r7=0", "r6=0", "r6=1", "image=6x5 frames=3 status=1"}));
+  EXPECT_EQ(takeTrace(), trace);
+  // Again: request 5 replaces the sequence with one holding the picture.
+  ASSERT_TRUE(ws.RunPlugin(0, ImagePlugin));
+  EXPECT_EQ(takeTrace(), trace);
   const ImageDocument& d = *ws.CurrentDocument();
   EXPECT_EQ(d.FileName, "VA_untitled1.gif");
   ASSERT_EQ(d.frames.size(), 3U);
