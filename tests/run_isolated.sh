@@ -8,6 +8,7 @@ export QT_QPA_PLATFORM=offscreen
 export XDG_RUNTIME_DIR="$dir/runtime"
 export XDG_CONFIG_HOME="$dir/config"
 export XDG_DATA_HOME="$dir/data"
+export HOME="$dir/home"
 export Q24_TEST_TMP="$dir"
 # SANE loads its test backend only, so no test ever looks for scanners on the
 # machine or the network: two virtual scanners giving 31 x 39 colour pictures.

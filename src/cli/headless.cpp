@@ -122,15 +122,23 @@ const std::vector<HeadlessDriver::Verb>& HeadlessDriver::verbs() {
        "the Save As command with that name chosen; the format follows the extension and the "
        "options are the document's (File_Formats/... set before a new or open)",
        1, 1, &HeadlessDriver::saveAs},
-      {"command", "TAG", "run the menu command of that Tag; commands not built yet are refused", 1,
-       1, &HeadlessDriver::command},
+      {"command", "TAG|NAME",
+       "run the menu command of that Tag, or of that caption for a command without one (\"Zoom "
+       "In\", \"Reset to 1:1\", Exit, ...); commands not built yet are refused. Exit asks its "
+       "question and, answered yes, closes every document and ends the script",
+       1, 1, &HeadlessDriver::command},
       {"answer", "yes|no|ok|cancel",
        "queue the answer to the next message box; ok and cancel also answer the next dialog", 1, 1,
        &HeadlessDriver::answer},
       {"action", "INDEX", "select that row of the action list", 1, 1, &HeadlessDriver::action},
-      {"click", "CONTROL",
-       "press a button of the current action's panel by its control name, as a click would", 1, 1,
-       &HeadlessDriver::click},
+      {"click", "NAME",
+       "press a button of the current action's panel by its control name, as a click would; "
+       "any other NAME is a button of the next dialog that has buttons (Contour definition, "
+       "Edge detectors, the grey-scale dialog), by its name or control name: Apply (OK_btn), "
+       "Accept, Discard (Cancel_btn), Default (Thresh_btn), OK, Cancel. The dialog runs its "
+       "clicks in order when it opens; Accept, Discard, OK and Cancel close it, otherwise it "
+       "takes an ok or cancel as any dialog",
+       1, 1, &HeadlessDriver::click},
       {"popup", "MENU INDEX",
        "check item INDEX (from 0) of a popup menu: PMenu11 ... PMenu17, WarpFields_pop, "
        "WarpMesh_pop",
@@ -198,6 +206,13 @@ HeadlessDriver::HeadlessDriver(std::ostream& out, std::ostream& err)
       ws_(std::make_unique<Workspace>(*port_)) {
   port_->attach(ws_.get());
   ws_->firstShow();
+  // The main window would close: its question, then every document goes.
+  // A script never writes the stored settings.
+  QObject::connect(ws_.get(), &Workspace::closeRequested, [this] {
+    if (!ws_->ShowMessageBox(1)) return;
+    ws_->CloseAllDocuments();
+    exited_ = true;
+  });
 }
 
 HeadlessDriver::~HeadlessDriver() = default;
@@ -208,6 +223,7 @@ int HeadlessDriver::run(std::istream& script) {
     const bool ok = runLine(line, number);
     out_.flush();
     if (!ok) return ExitFailedLine;
+    if (exited_) break;
   }
   return ExitOk;
 }
@@ -227,7 +243,10 @@ bool HeadlessDriver::runLine(std::string_view line, int number) {
     const Words args(words->begin() + 1, words->end());
     if (args.size() < v.minArgs || args.size() > v.maxArgs)
       return fail(std::string("usage: ") + v.name + (*v.arguments ? " " : "") + v.arguments);
-    const Outcome outcome = (this->*v.run)(args);
+    Outcome outcome = (this->*v.run)(args);
+    // An error the program showed fails the line, whatever the verb made of it.
+    const std::optional<QString> shown = port_->takeError();
+    if (!outcome && shown) outcome = text(*shown);
     return outcome ? fail(*outcome) : true;
   }
   return fail("unknown command " + quote(name));
@@ -237,16 +256,17 @@ bool HeadlessDriver::runLine(std::string_view line, int number) {
 
 HeadlessDriver::Outcome HeadlessDriver::runCommand(int tag) {
   const CommandEntry* c = findCommand(tag);
-  const std::string named =
-      "command " + std::to_string(tag) + (c ? " (" + commandCaption(*c) + ")" : "");
+  const std::string named = tag < 0 && c ? "command " + quote(commandCaption(*c))
+                                          : "command " + std::to_string(tag) + (c ? " (" + commandCaption(*c) + ")" : "");
   if (!Workspace::commandBuilt(tag)) return named + " is not built yet";
+  // SANE is started only by a script that scans.
+  if (tag == 9 || tag == 10) ws_->findScanSourcesNow();
   if (!ws_->commandEnabled(tag)) return named + " is disabled now";
-  const QString statusBefore = ws_->status(0);
   ws_->SettingsClick(tag);
+  if (std::optional<std::string> e = port_->takeDialogError()) return named + ": " + *e;
   if (port_->takeUnansweredFileRequest()) return named + " asks for a file to open: use open PATH";
   if (port_->takeUnansweredSaveRequest()) return named + " asks for a name to save under: use saveas PATH";
-  if (ws_->status(0) != statusBefore && ws_->status(0).startsWith(QLatin1String("Save error:")))
-    return named + ": " + text(ws_->status(0));
+  if (const std::optional<QString> shown = port_->takeError()) return named + ": " + text(*shown);
   return std::nullopt;
 }
 
@@ -283,10 +303,18 @@ HeadlessDriver::Outcome HeadlessDriver::saveAs(const Words& args) {
 }
 
 HeadlessDriver::Outcome HeadlessDriver::command(const Words& args) {
-  const std::optional<int> tag = parseInt(args[0]);
-  if (!tag) return "command: " + quote(args[0]) + " is not a Tag";
-  if (*tag <= 0 || !findCommand(*tag)) return "command: no menu command has Tag " + args[0];
-  return runCommand(*tag);
+  if (const std::optional<int> tag = parseInt(args[0])) {
+    if (*tag <= 0 || !findCommand(*tag)) return "command: no menu command has Tag " + args[0];
+    return runCommand(*tag);
+  }
+  // A command without a Tag, by its caption as shown, in any case.
+  const QString wanted = QString::fromStdString(args[0]);
+  for (const CommandEntry& c : commandTable()) {
+    if (c.id >= 0 || QString::fromStdString(commandCaption(c)).compare(wanted, Qt::CaseInsensitive) != 0)
+      continue;
+    return runCommand(c.id);
+  }
+  return "command: " + quote(args[0]) + " is neither a Tag nor the caption of a command without one";
 }
 
 HeadlessDriver::Outcome HeadlessDriver::answer(const Words& args) {
@@ -311,15 +339,22 @@ HeadlessDriver::Outcome HeadlessDriver::action(const Words& args) {
 HeadlessDriver::Outcome HeadlessDriver::click(const Words& args) {
   const ActionEntry* entry = actionEntry(ws_->lastAction());
   ActionModule* module = ws_->currentModule();
-  if (!entry || !module) return "click: the current action has no panel";
-  for (const ParamDecl& p : module->parameters().decls()) {
-    if (p.kind != ParamKind::Button || args[0] != p.control) continue;
-    if (!module->controlShown(p) || !module->controlEnabled(p))
-      return "click: " + args[0] + " is not offered now";
-    ws_->clickActionButton(*module, p);
+  if (entry && module)
+    for (const ParamDecl& p : module->parameters().decls()) {
+      if (p.kind != ParamKind::Button || args[0] != p.control) continue;
+      if (!module->controlShown(p) || !module->controlEnabled(p))
+        return "click: " + args[0] + " is not offered now";
+      ws_->clickActionButton(*module, p);
+      return std::nullopt;
+    }
+  if (ScriptPort::dialogButtonKnown(args[0])) {
+    port_->queueClick(args[0]);
     return std::nullopt;
   }
-  return "click: " + std::string(entry->panelClass) + " has no button " + quote(args[0]);
+  if (!entry || !module)
+    return "click: the current action has no panel and no dialog has a button " + quote(args[0]);
+  return "click: " + std::string(entry->panelClass) + " has no button " + quote(args[0]) +
+         " and no dialog has one";
 }
 
 HeadlessDriver::Outcome HeadlessDriver::popup(const Words& args) {
@@ -395,8 +430,10 @@ HeadlessDriver::Outcome HeadlessDriver::brush(const Words& args) {
   if (what == "save") {
     if (Outcome o = takes(2)) return o;
     if (!saveBrushFile(*ws_, brushFormOf(*ws_), QString::fromStdString(args[1]),
-                       QString::fromStdString(args[2])))
-      return "brush save: " + quote(args[1]) + " could not be written";
+                       QString::fromStdString(args[2]))) {
+      const std::optional<QString> shown = port_->takeError();
+      return "brush save: " + (shown ? text(*shown) : quote(args[1]) + " could not be written");
+    }
     return std::nullopt;
   }
   if (what == "default") {
@@ -615,6 +652,8 @@ HeadlessDriver::Outcome HeadlessDriver::state(const Words&) {
   line("width", std::to_string(d ? d->Width : 0));
   line("height", std::to_string(d ? d->Height : 0));
   line("zoom", text(QString::number(ws_->zoom())));
+  line("origin", d ? std::to_string(d->viewX) + ' ' + std::to_string(d->viewY) : std::string());
+  line("centred", d && d->centred ? "1" : "0");
   const int slot = ws_->CurrentIndex();
   line("undo", std::to_string(slot >= 0 ? ws_->undoRing(slot).count() : 0));
   line("action", std::to_string(ws_->lastAction()));
@@ -642,8 +681,10 @@ void printUsage(std::ostream& out) {
          "filled by answer (OK or Yes when it is empty). A dialog opened by a command\n"
          "takes an ok or cancel that is first in the queue, leaving yes and no to the\n"
          "message boxes, and is confirmed with its current values unless it took a\n"
-         "cancel. Coordinates are picture coordinates, y = 0 at the top. A headless\n"
-         "run never writes the stored settings.\n"
+         "cancel. The buttons of a dialog are clicked before the command that opens\n"
+         "it: the dialog runs them when it opens. Dialog values are set with set\n"
+         "before the command too. Coordinates are picture coordinates, y = 0 at the\n"
+         "top. A headless run never writes the stored settings.\n"
          "\n"
          "Commands:\n";
   for (const HeadlessDriver::Verb& v : HeadlessDriver::verbs()) {

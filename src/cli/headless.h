@@ -87,6 +87,8 @@ class HeadlessDriver {
   // was pressed on.
   std::optional<Workspace::MouseButton> held_;
   int heldSlot_ = -1;
+  // "Exit" was answered yes: the lines after it are not run.
+  bool exited_ = false;
 };
 
 // The usage text of the program and of its scripts.

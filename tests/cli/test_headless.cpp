@@ -51,7 +51,7 @@ TEST_F(HeadlessTest, StartsEmpty) {
   EXPECT_EQ(
       output(),
       "documents: 0\ncurrent: -1\nslots:\npages:\nfile:\nuntitled: 0\nwidth: 0\nheight: 0\n"
-      "zoom: 100\nundo: 0\naction: 0\ntoolstate: 0\ndragmode: 0\ncontour: 0\n"
+      "zoom: 100\norigin:\ncentred: 0\nundo: 0\naction: 0\ntoolstate: 0\ndragmode: 0\ncontour: 0\n"
       "caption: Quirinova_24 \n"
       "foreground: 255 255 255\nbackground: 0 0 0\n"
       "panel 0: Drawing ...\npanel 1: X =  Y =\npanel 2:\npanel 3: Contour: OFF\n"
@@ -78,11 +78,11 @@ TEST_F(HeadlessTest, FailingLinesNameTheirNumberAndReason) {
       {"command 0", "line 1: command: no menu command has Tag 0\n"},
       {"command -1", "line 1: command: no menu command has Tag -1\n"},
       {"command 99999", "line 1: command: no menu command has Tag 99999\n"},
-      {"command new", "line 1: command: \"new\" is not a Tag\n"},
+      {"command new", "line 1: command: \"new\" is neither a Tag nor the caption of a command without one\n"},
       {"command 2", "line 1: command 2 (Open...) asks for a file to open: use open PATH\n"},
       {"new 10 10\nsaveas /nonexistent-q24-folder/x.bmp",
        "line 2: command 4 (Save As...): Save error: /nonexistent-q24-folder/x.bmp could not be "
-       "written\n"},
+       "written: No such file or directory\n"},
       {"new 10 10\nsaveas /tmp/x.unknown",
        "line 2: command 4 (Save As...): Save error: no picture format has the extension of "
        "/tmp/x.unknown\n"},
@@ -199,9 +199,9 @@ TEST_F(HeadlessTest, CommandElevenUndoesAndStateCountsSnapshots) {
 TEST_F(HeadlessTest, UndoSettingsTakeEffectAsThePreferencesWould) {
   ASSERT_EQ(run("new 4 4\ncommand 14\ncommand 14\ncommand 14\ncommand 14"), ExitOk);
   EXPECT_EQ(stateOf("undo"), "4");
-  // Positions 2 and 3 are in use: a ring of 2 cannot keep them.
+  // A ring of 2 keeps the newest two snapshots.
   ASSERT_EQ(run("set UndoBuffer/MaxBuff 2"), ExitOk);
-  EXPECT_EQ(stateOf("undo"), "0");
+  EXPECT_EQ(stateOf("undo"), "2");
   ASSERT_EQ(run("command 14\ncommand 14\ncommand 14"), ExitOk);
   EXPECT_EQ(stateOf("undo"), "2");
 }
@@ -324,9 +324,9 @@ TEST_F(HeadlessTest, SetChangesWhatTheControlsChange) {
       {"set Font/Name \"DejaVu Sans\"",
        [](const Workspace& w) { return w.textFont.name == QStringLiteral("DejaVu Sans"); }},
       {"set File_Formats/GIF_Version GIF87a",
-       [](const Workspace& w) { return w.formatParams.GIF_Version == QStringLiteral("GIF87a"); }},
+       [](const Workspace& w) { return w.formatPreferences.GIF_Version == QStringLiteral("GIF87a"); }},
       {"set File_Formats/JPEG_Quality 100",
-       [](const Workspace& w) { return w.formatParams.JPEG_Quality == 100; }},
+       [](const Workspace& w) { return w.formatPreferences.JPEG_Quality == 100; }},
       {"set UndoBuffer/MaxStrokes 999",
        [](const Workspace& w) { return w.undo.MaxStrokes == 999; }},
       {"set Directory/Tiles \"/tmp/my tiles\"",
@@ -350,7 +350,7 @@ TEST_F(HeadlessTest, ParamsShowValueAndRange) {
             "View/Scroll false (true|false)\n"
             "Font/Name \"Tahoma\" (text)\n"
             "File_Formats/GIF_Version \"GIF89a\" (GIF89a|GIF87a)\n"
-            "Font/Size 8 (integer)\n"
+            "Font/Size 8 (1..999)\n"
             "Misc_Params/RUF_Value 4 (1..10)\n");
 }
 
@@ -367,12 +367,14 @@ TEST_F(HeadlessTest, EveryParameterTakesItsListedValue) {
     ASSERT_NE(range, std::string::npos) << line;
     EXPECT_TRUE(driver.runLine("set " + line.substr(0, range), 1)) << line << err.str();
   }
-  // The colours, the Draw settings, the stored settings, the brush and
-  // effects controls, the tile and texture choices, the 256 palette entries,
-  // the palette file and the fall.
+  // The colours, the Draw settings, the stored settings, the contour,
+  // edge-detector and grey-scale dialogs' values, the brush and effects
+  // controls, the tile and texture choices, the 256 palette entries, the
+  // palette file and the fall.
   EXPECT_EQ(count, 2 + static_cast<int>(std::size(DrawParameters) + SettingsStore::table(ws()).size() +
-                                         brushControls().size() + effectsControls().size() +
-                                         effectsColors().size()) +
+                                         std::size(ContourParameters) + std::size(EdgeParameters) +
+                                         std::size(GrayParameters) + brushControls().size() +
+                                         effectsControls().size() + effectsColors().size()) +
                        2 + 256 + 2);
   ASSERT_EQ(run("params"), ExitOk);
   EXPECT_EQ(output(), listed);
@@ -478,7 +480,7 @@ TEST(HeadlessSettings, ReadButNeverWritten) {
 }
 
 TEST(HeadlessSettings, NoFileIsCreated) {
-  ASSERT_FALSE(QFile::exists(SettingsStore::filePath()));
+  QFile::remove(SettingsStore::filePath());
   {
     std::ostringstream out, err;
     HeadlessDriver driver(out, err);
@@ -553,6 +555,37 @@ TEST_F(HeadlessTest, StateShowsTheDragMode) {
   EXPECT_EQ(stateOf("dragmode"), "9");
   ws().document(0).DragMode = 0;
   ws().document(1).DragMode = 0;
+}
+
+// The View commands without a Tag are reached by their captions; state
+// shows what they change.
+TEST_F(HeadlessTest, CommandsWithoutATagByTheirCaptions) {
+  ASSERT_EQ(run("new 80 60"), ExitOk);
+  EXPECT_EQ(stateOf("zoom"), "100");
+  ASSERT_EQ(run("command \"Zoom In\"\ncommand \"zoom in\""), ExitOk) << error();
+  EXPECT_EQ(stateOf("zoom"), "400");
+  ASSERT_EQ(run("command \"Zoom Out\""), ExitOk);
+  EXPECT_EQ(stateOf("zoom"), "200");
+  ws().setViewOrigin(12, 7);
+  EXPECT_EQ(stateOf("origin"), "12 7");
+  ASSERT_EQ(run("command \"Reset to 1:1\""), ExitOk);
+  EXPECT_EQ(stateOf("zoom"), "100");
+  EXPECT_EQ(stateOf("origin"), "0 0");
+  EXPECT_EQ(stateOf("centred"), "0");
+  ASSERT_EQ(run("command \"Center image\""), ExitOk);
+  EXPECT_EQ(stateOf("centred"), "1");
+  EXPECT_EQ(run("command \"Zoom sideways\""), ExitFailedLine);
+  EXPECT_NE(error().find("neither a Tag nor the caption"), std::string::npos);
+}
+
+// Exit asks message 1: No goes on with the script; Yes closes every
+// document and ends it there, successfully.
+TEST_F(HeadlessTest, ExitAsksItsQuestionAndEndsTheScript) {
+  ASSERT_EQ(run("new 8 6\nanswer no\ncommand Exit\nnew 9 7"), ExitOk) << error();
+  EXPECT_NE(output().find("message 1"), std::string::npos);
+  EXPECT_EQ(ws().DocumentCount(), 2);
+  ASSERT_EQ(run("command exit\nnew 9 7\nthis line is never read"), ExitOk) << error();
+  EXPECT_EQ(ws().DocumentCount(), 0);
 }
 
 TEST_F(HeadlessTest, SeedSetsTheGeneratorState) {

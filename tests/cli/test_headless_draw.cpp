@@ -57,6 +57,33 @@ TEST(HeadlessDraw, StrokesAndApplyOnImageRepeatWithTheSeed) {
   EXPECT_NE(first, blank);
 }
 
+// With transparency 60 (a = 152 of 255) Draw on the whole image leaves
+// (new * 103 + old * 152) / 255 on every pixel: over the untouched white and
+// over a fully covered pixel of an earlier stroke.
+TEST(HeadlessDraw, TransparencyMixesEveryPixelByHand) {
+  QFile::remove(SettingsStore::filePath());
+  std::ostringstream out, err;
+  HeadlessDriver driver(out, err);
+  std::istringstream in(
+      "new 64 48 0\n"
+      "set Brushes/Style 2\nset Brushes/Size 10\n"
+      "set foreground 200 40 10\n"
+      "press 5 5\nmove 30 5\nrelease 30 5\n"
+      "pixel 20 5\npixel 20 40\n"
+      "set background 0 90 250\n"
+      "set Draw_LB2 1\n"
+      "set Globals/Transparency 60\n"
+      "command 15\n"
+      "pixel 20 5\npixel 20 40\n");
+  ASSERT_EQ(driver.run(in), ExitOk) << err.str();
+  EXPECT_EQ(out.str(),
+            "200 40 10\n"     // covered by the stroke
+            "255 255 255\n"   // untouched
+            "119 60 106\n"    // (0, 90, 250) over (200, 40, 10)
+            "152 188 252\n")  // (0, 90, 250) over white
+      << err.str();
+}
+
 TEST(HeadlessDraw, DrawParametersTakeTheirRanges) {
   QFile::remove(SettingsStore::filePath());
   std::ostringstream out, err;
@@ -90,9 +117,6 @@ TEST(HeadlessDraw, ParamsAndClickReadTheDeclaration) {
   std::istringstream click("click Draw_LB1\n");
   EXPECT_EQ(driver.run(click), ExitFailedLine);
   EXPECT_NE(err.str().find("TMenuDraw has no button \"Draw_LB1\""), std::string::npos) << err.str();
-  std::istringstream unbuilt("action 4\nclick Anything\n");
-  EXPECT_EQ(driver.run(unbuilt), ExitFailedLine);
-  EXPECT_NE(err.str().find("the current action has no panel"), std::string::npos) << err.str();
 }
 
 }  // namespace

@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
+#include <sys/resource.h>
+
 #include <string>
+
+#include "files/sane_test_config.h"
 
 namespace {
 
@@ -16,12 +21,27 @@ struct ProgramRun {
   std::string out, err;
 };
 
-ProgramRun runProgram(const QStringList& args, const QByteArray& input = {}) {
+struct RunOptions {
+  QString saneFolder;        // SANE_CONFIG_DIR of the run; empty: the test's own
+  rlim_t fileSizeLimit = 0;  // RLIMIT_FSIZE of the run; 0: none
+};
+
+ProgramRun runProgram(const QStringList& args, const QByteArray& input = {}, const RunOptions& options = {}) {
   QProcess p;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
     env.remove(QString::fromLatin1(name));
+  if (!options.saneFolder.isEmpty()) env.insert(QStringLiteral("SANE_CONFIG_DIR"), options.saneFolder);
   p.setProcessEnvironment(env);
+  if (options.fileSizeLimit > 0)
+    // Only the limit: that SIGXFSZ is ignored is the program's own doing
+    // (an ignored signal would be inherited).
+    p.setChildProcessModifier([limit = options.fileSizeLimit] {
+      rlimit r{};
+      getrlimit(RLIMIT_FSIZE, &r);
+      r.rlim_cur = limit;
+      setrlimit(RLIMIT_FSIZE, &r);
+    });
   p.start(QStringLiteral(Q24_EXECUTABLE), args);
   ProgramRun r;
   if (!p.waitForStarted(30000)) return r;
@@ -32,6 +52,11 @@ ProgramRun runProgram(const QStringList& args, const QByteArray& input = {}) {
   r.out = p.readAllStandardOutput().toStdString();
   r.err = p.readAllStandardError().toStdString();
   return r;
+}
+
+QByteArray fileBytes(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 TEST(HeadlessProgram, ClonesAndReportsFromStandardInput) {
@@ -50,6 +75,8 @@ TEST(HeadlessProgram, ClonesAndReportsFromStandardInput) {
             "width: 320\n"
             "height: 200\n"
             "zoom: 100\n"
+            "origin: 0 0\n"
+            "centred: 0\n"
             "undo: 0\n"
             "action: 0\n"
             "toolstate: 0\n"
@@ -102,6 +129,77 @@ TEST(HeadlessProgram, UsageAndUnreadableScripts) {
       runProgram({QStringLiteral("--headless"), QStringLiteral("/nonexistent/script.q24")});
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.err, "quirinova24: cannot read the script \"/nonexistent/script.q24\"\n");
+}
+
+// SANE's backends keep statics of their own that their exit routine uses:
+// SANE ends before main returns, and is started only by a script that scans.
+TEST(HeadlessProgram, EndsCleanlyWithALocalScannerBackendConfigured) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  if (!q24::testing::writeSaneFolderWithLocalBackend(dir.path().toStdString()))
+    GTEST_SKIP() << "no genesys configuration on this system";
+  struct Case {
+    const char* script;
+    int status;
+    const char* err;
+  };
+  const Case cases[] = {
+      {"state\n", 0, ""},
+      {"bogus\n", 2, "line 1: unknown command \"bogus\"\n"},
+      // Select source and Acquire look the sources up, loading every backend.
+      {"command 10\nstate\n", 0, ""},
+      {"command 9\nstate\n", 0, ""},
+      {"command 10\nbogus\n", 2, "line 2: unknown command \"bogus\"\n"},
+  };
+  for (const Case& c : cases) {
+    const ProgramRun r = runProgram({QStringLiteral("--headless"), QStringLiteral("-")}, c.script,
+                                    {dir.path(), 0});
+    EXPECT_EQ(r.status, c.status) << c.script << r.err;
+    EXPECT_EQ(r.err, c.err) << c.script;
+  }
+  const ProgramRun scanned = runProgram({QStringLiteral("--headless"), QStringLiteral("-")},
+                                        "command 9\nstate\n", {dir.path(), 0});
+  EXPECT_NE(scanned.out.find("documents: 1\n"), std::string::npos) << scanned.out;
+}
+
+// A save that cannot complete (here beyond a file-size limit, as on a full
+// disk) leaves the old file as it was, leaves nothing beside it, and fails
+// the script's line.
+TEST(HeadlessProgram, SavesBeyondAFileSizeLimitKeepTheOldFile) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString folder = dir.path();
+  struct Case {
+    const char* file;
+    const char* script;  // %1 stands for the folder
+    rlim_t limit;
+    const char* error;   // %1 stands for the folder
+  };
+  const Case cases[] = {
+      {"old.bmp", "new 64 64\nsaveas %1/old.bmp\nstate\n", 4096,
+       "line 2: command 4 (Save As...): Save error: %1/old.bmp could not be written: File too large\n"},
+      {"old.QBR", "set Directory/ImageUser %1\nbrush save old \"new description\"\nstate\n", 512,
+       "line 2: brush save: Save error: %1/old.QBR could not be written: File too large\n"},
+  };
+  for (const Case& c : cases) {
+    const QString path = QDir(folder).filePath(QString::fromLatin1(c.file));
+    QByteArray old(300, '\0');
+    for (int i = 0; i < old.size(); ++i) old[i] = static_cast<char>(i * 7);
+    {
+      QFile f(path);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write(old);
+    }
+    const QString script = QString::fromLatin1(c.script).arg(folder);
+    const ProgramRun r = runProgram({QStringLiteral("--headless"), QStringLiteral("-")}, script.toUtf8(),
+                                    {QString(), c.limit});
+    EXPECT_EQ(r.status, 2) << c.file;
+    EXPECT_EQ(r.err, QString::fromLatin1(c.error).arg(folder).toStdString());
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(fileBytes(path), old) << c.file;
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QString::fromLatin1(c.file)});
+    QFile::remove(path);
+  }
 }
 
 }  // namespace

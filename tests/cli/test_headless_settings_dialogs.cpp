@@ -157,14 +157,15 @@ TEST_F(HeadlessDialogsTest, BrushFilesSaveLoadAndDefault) {
 
   struct Case {
     const char* script;
-    const char* error;
+    std::string error;
   };
   const Case cases[] = {
       {"brush load 1", "line 1: brush load: index 1 is not in 0..0\n"},
       {"brush load x", "line 1: brush load: index \"x\" is not a whole number\n"},
       {"brush load", "line 1: brush load takes 1 value\n"},
       {"brush save a", "line 1: brush save takes 2 values\n"},
-      {"brush save \"../up\" d", "line 1: brush save: \"../up\" could not be written\n"},
+      {"brush save \"../up\" d", "line 1: brush save: Save error: " + folder.path().toStdString() +
+                                     "/../up.QBR could not be written: not a plain file name\n"},
       {"brush files 2", "line 1: brush files takes 0 values\n"},
       {"brush open", "line 1: brush: \"open\" is not files, load, save or default\n"},
   };

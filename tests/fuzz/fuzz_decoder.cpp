@@ -10,17 +10,8 @@ using namespace q24;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const codecs::DecodeArgs args{codecs::Bytes(data, size), ColorRecord::fromRgb(10, 20, 30), true};
   DecodeResult result;
-#if defined(Q24_FUZZ_bmp)
-  const DecodeStatus st = codecs::decodeBmp(args, result);
-#elif defined(Q24_FUZZ_ico)
-  const DecodeStatus st = codecs::decodeIco(args, result);
-#elif defined(Q24_FUZZ_pcx)
-  const DecodeStatus st = codecs::decodePcx(args, result);
-#elif defined(Q24_FUZZ_tga)
-  const DecodeStatus st = codecs::decodeTga(args, result);
-#elif defined(Q24_FUZZ_pnm)
-  const DecodeStatus st = codecs::decodePnm(args, result);
-#endif
+  // The build names the reader: decodeBmp, decodePng and so on.
+  const DecodeStatus st = codecs::Q24_FUZZ_DECODER(args, result);
   if (st == DecodeStatus::Ok) {
     // A decoded picture is whole: touching every row must be in bounds.
     if (result.frames.empty()) std::abort();

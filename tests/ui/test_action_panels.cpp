@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "actions/action_panel.h"
+#include "actions/action_table.h"
 #include "actions/draw.h"
 #include "app/fake_port.h"
 #include "app/tool_panel.h"
@@ -123,29 +124,42 @@ class ActionPanelsTest : public QObject {
     QCOMPARE(settings.bitShift, -2);
     QVERIFY(settings.wrap);
 
-    // Another action: the Draw panel goes, a note takes its place.
+    // Rows of actions not built yet cannot be chosen and say why.
+    int other = -1;
+    for (int row = 1; row < ActionCount; ++row) {
+      QListWidgetItem* item = list->item(row);
+      if (ws.actionModule(row)) {
+        if (other < 0) other = row;
+        QVERIFY(item->flags() & Qt::ItemIsEnabled);
+        continue;
+      }
+      QVERIFY(!(item->flags() & Qt::ItemIsEnabled));
+      QCOMPARE(item->toolTip(), QStringLiteral("Not available yet"));
+      QCOMPARE(item->statusTip(), QStringLiteral("Not available yet"));
+    }
+    if (other < 0) QSKIP("switching panels needs a second built action");
+
+    // Another action: the Draw panel goes, the other's panel takes its place.
     QTest::mouseClick(button, Qt::LeftButton);
     QCOMPARE(book->currentIndex(), 0);
-    clickRow(4);
+    clickRow(other);
     QCOMPARE(book->currentIndex(), 1);
     QVERIFY(draw.isNull());
-    QPointer<QWidget> warp = tools.actionPanel();
-    QCOMPARE(warp->objectName(), QStringLiteral("TMenuWarp"));
-    QVERIFY(warp->findChild<QLabel*>(QStringLiteral("ActionPanelNote"))->text().contains(
-        QStringLiteral("Warp image")));
-    QCOMPARE(ws.status(0), QStringLiteral("Image warping ..."));
-    QCOMPARE(button->text(), QStringLiteral("5.   Warp image"));
+    QPointer<QWidget> second = tools.actionPanel();
+    QCOMPARE(second->objectName(), QString::fromLatin1(actionEntry(other)->panelClass));
+    QCOMPARE(ws.status(0), QString::fromLatin1(actionEntry(other)->status));
+    QCOMPARE(button->text(), QString::fromLatin1(actionEntry(other)->listText));
 
     // The same row again: the page shows, the panel stays.
     QTest::mouseClick(button, Qt::LeftButton);
-    clickRow(4);
-    QCOMPARE(tools.actionPanel(), warp.data());
-    QVERIFY(!warp.isNull());
+    clickRow(other);
+    QCOMPARE(tools.actionPanel(), second.data());
+    QVERIFY(!second.isNull());
 
     // Draw again: a new panel with the settings as they were left.
     QTest::mouseClick(button, Qt::LeftButton);
     clickRow(0);
-    QVERIFY(warp.isNull());
+    QVERIFY(second.isNull());
     QWidget* again = tools.actionPanel();
     QCOMPARE(again->objectName(), QStringLiteral("TMenuDraw"));
     QCOMPARE(again->findChild<QListWidget*>(QStringLiteral("Draw_LB1"))->currentRow(), 3);

@@ -210,6 +210,50 @@ class TestDialogs : public QObject {
     QCOMPARE(e.ws.userFiles().of(*userFileKindByCode(99)).size(), 2);
   }
 
+  // A save that fails puts its status-panel text in a warning box.
+  void failedSavesShowAWarningBox() {
+    Env e;
+    QTemporaryDir dir;
+    e.ws.acceptNewImage(4, 4, 0);
+    e.ws.SettingsClick(1);
+    e.ws.directories.ImageUser = dir.path();
+    e.ws.RebuildUserFileLists();
+    struct Box {
+      QMessageBox::Icon icon;
+      QString title, text;
+    };
+    std::vector<Box> boxes;
+    const auto look = [&](QWidget* w) {
+      auto* box = qobject_cast<QMessageBox*>(w);
+      QVERIFY(box);
+      boxes.push_back({box->icon(), box->windowTitle(), box->text()});
+      e.answerer.answer(true)(w);
+    };
+    // A picture into a folder that is gone.
+    e.answerer.script.push_back(look);
+    QVERIFY(!e.ws.SaveImageFile(dir.filePath(QStringLiteral("gone/x.png"))));
+    // A brush file under a name that is no plain file name.
+    e.answerer.script.push_back([&](QWidget* w) {
+      child<QComboBox>(w, "FileName")->setEditText(QStringLiteral("a/b"));
+      clickButton(w, QDialogButtonBox::Ok);
+    });
+    e.answerer.script.push_back(look);
+    e.ws.openUserSave(99);
+    QVERIFY(e.answerer.script.empty());
+    QCOMPARE(boxes.size(), 2u);
+    QCOMPARE(boxes[0].text, QStringLiteral("Save error: %1 could not be written: No such file or directory")
+                                .arg(dir.filePath(QStringLiteral("gone/x.png"))));
+    QCOMPARE(boxes[1].text,
+             QStringLiteral("Save error: %1/a/b.QBR could not be written: not a plain file name").arg(dir.path()));
+    for (const Box& b : boxes) {
+      QCOMPARE(b.icon, QMessageBox::Warning);
+      QCOMPARE(b.title, QStringLiteral("Warning"));
+    }
+    QCOMPARE(e.ws.status(0), boxes[1].text);
+    QVERIFY(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+    QVERIFY(e.ws.userFiles().of(*userFileKindByCode(99)).isEmpty());
+  }
+
   void newImageSizeLimits() {
     Env e;
     e.answerer.script.push_back([&](QWidget* w) {
@@ -249,9 +293,9 @@ class TestDialogs : public QObject {
     e.ws.directories.Tiles = QStringLiteral("/tiles");
     e.ws.directories.Textures = QStringLiteral("/tex");
     e.ws.saveDialogPreview = false;
-    e.ws.formatParams.GIF_Version = QStringLiteral("GIF87a");
-    e.ws.formatParams.BMP_Version = 2;
-    e.ws.formatParams.PCX_Version = 3;
+    e.ws.formatPreferences.GIF_Version = QStringLiteral("GIF87a");
+    e.ws.formatPreferences.BMP_Version = 2;
+    e.ws.formatPreferences.PCX_Version = 3;
     e.ws.undo = {7, 321, 1};
     e.ws.RUF_Value = 9;
     e.answerer.script.push_back([&](QWidget* w) {
@@ -354,9 +398,9 @@ class TestDialogs : public QObject {
     QCOMPARE(d.ImageOpen, QStringLiteral("/open"));
     QCOMPARE(d.Browse, QStringLiteral("/browse"));
     QVERIFY(!e.ws.saveDialogPreview);
-    QCOMPARE(e.ws.formatParams.GIF_Version, QStringLiteral("GIF87a"));
-    QCOMPARE(e.ws.formatParams.BMP_Version, 3);
-    QCOMPARE(e.ws.formatParams.PCX_Version, 1);
+    QCOMPARE(e.ws.formatPreferences.GIF_Version, QStringLiteral("GIF87a"));
+    QCOMPARE(e.ws.formatPreferences.BMP_Version, 3);
+    QCOMPARE(e.ws.formatPreferences.PCX_Version, 1);
     QCOMPARE(e.ws.undo.MaxBuff, 9);
     QCOMPARE(e.ws.undo.MaxStrokes, 250);
     QCOMPARE(e.ws.undo.BufferType, 2);
@@ -368,7 +412,7 @@ class TestDialogs : public QObject {
     e.ws.directories.ImageUser = QStringLiteral("/u");
     e.ws.directories.TutorHtml = QStringLiteral("/t");
     e.ws.directories.Textures = QStringLiteral("/tex");
-    const FormatParams formats = e.ws.formatParams;
+    const FormatParams formats = e.ws.formatPreferences;
     const UndoSettings undo = e.ws.undo;
     const int ruf = e.ws.RUF_Value;
     e.ws.saveDialogPreview = true;
@@ -389,7 +433,7 @@ class TestDialogs : public QObject {
       QCOMPARE(e.ws.directories.ImageUser, QStringLiteral("/u"));
       QCOMPARE(e.ws.directories.TutorHtml, QStringLiteral("/t"));
       QVERIFY(e.ws.saveDialogPreview);
-      QVERIFY(e.ws.formatParams == formats);
+      QVERIFY(e.ws.formatPreferences == formats);
       QCOMPARE(e.ws.undo.MaxBuff, undo.MaxBuff);
       QCOMPARE(e.ws.undo.MaxStrokes, undo.MaxStrokes);
       QCOMPARE(e.ws.undo.BufferType, undo.BufferType);
@@ -409,9 +453,9 @@ class TestDialogs : public QObject {
     v.bufferType = -3;
     v.rufValue = 11;
     e.ws.acceptPreferences(v);
-    QCOMPARE(e.ws.formatParams.GIF_Version, QStringLiteral("GIF89a"));
-    QCOMPARE(e.ws.formatParams.BMP_Version, 3);
-    QCOMPARE(e.ws.formatParams.PCX_Version, 1);
+    QCOMPARE(e.ws.formatPreferences.GIF_Version, QStringLiteral("GIF89a"));
+    QCOMPARE(e.ws.formatPreferences.BMP_Version, 3);
+    QCOMPARE(e.ws.formatPreferences.PCX_Version, 1);
     QCOMPARE(e.ws.undo.MaxBuff, 1);
     QCOMPARE(e.ws.undo.MaxStrokes, 999);
     QCOMPARE(e.ws.undo.BufferType, 0);

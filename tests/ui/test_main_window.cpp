@@ -13,9 +13,12 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 #include <QTabBar>
 #include <QToolButton>
 #include <QtTest>
+
+#include <signal.h>
 
 #include <memory>
 
@@ -24,6 +27,7 @@
 #include "app/qt_port.h"
 #include "app/tool_panel.h"
 #include "document/paint_book.h"
+#include "files/sane_test_config.h"
 #include "files/settings_store.h"
 #include "modal_answerer.h"
 
@@ -72,6 +76,15 @@ void makePictures(Shell& s, ModalAnswerer& answerer, int n) {
   answerer.seen.clear();
 }
 
+// Whether the process has a handler for the signal.
+bool catchesSignal(qint64 pid, int signal) {
+  QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+  if (!status.open(QIODevice::ReadOnly)) return false;
+  for (const QByteArray& line : status.readAll().split('\n'))
+    if (line.startsWith("SigCgt:")) return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signal - 1)) & 1;
+  return false;
+}
+
 void settle() {
   QCoreApplication::sendPostedEvents();
   QCoreApplication::processEvents();
@@ -106,6 +119,9 @@ QStringList expectedModals(int id, int n) {
     case 121: return {QStringLiteral("message 12")};
     case 104: case 1051: case 1052: case 1053:
       return ifImage("Apply action using another image...");
+    case 24: return {QStringLiteral("Contour Setup ...")};
+    case 62: return {QStringLiteral("Edge Detectors")};
+    case 102: return ifImage("Auto mask image");
     default: return {};
   }
 }
@@ -340,6 +356,8 @@ class TestMainWindow : public QObject {
     answerer.openFile = picture_;
     s.window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&s.window));
+    // Acquire and Select source wait for the scanner lookup the start began.
+    QTRY_VERIFY_WITH_TIMEOUT(s.ws.commandEnabled(9), 60000);
 
     std::vector<std::pair<QAction*, int>> entries;
     for (const CommandEntry& c : commandTable()) entries.emplace_back(s.window.commandAction(c.id), c.id);
@@ -371,10 +389,11 @@ class TestMainWindow : public QObject {
           ++ran;
         };
         // Built commands that wait for something: "&Undo" for a snapshot of
-        // the current picture, the plug-in browsers for a plug-in (this run's
-        // plug-in folder holds none).
+        // the current picture, "Mask image with background tile" for a tile,
+        // the plug-in browsers for a plug-in (this run's plug-in folder holds
+        // none).
         auto waits = [&](int id) {
-          return (id == 11 || id == CmdBrowseQpi || id == CmdBrowseQpv) && !s.ws.commandEnabled(id);
+          return (id == 11 || id == 101 || id == CmdBrowseQpi || id == CmdBrowseQpv) && !s.ws.commandEnabled(id);
         };
         for (auto [action, id] : entries) {
           if (waits(id)) ++waited;
@@ -692,6 +711,31 @@ class TestMainWindow : public QObject {
     QVERIFY(!s.ws.ReportProgress(1, 2));
     QVERIFY(!s.ws.ReportProgress(2, 2));
     QVERIFY(!bar->isVisible());
+  }
+
+  // The editor ends cleanly although SANE loaded a backend whose exit
+  // routine uses statics of its own: SANE ends before main returns. A
+  // termination request ends it without the closing question, writing
+  // nothing.
+  void endsCleanlyWithALocalScannerBackendConfigured() {
+    QTemporaryDir sane;
+    QVERIFY(sane.isValid());
+    if (!q24::testing::writeSaneFolderWithLocalBackend(sane.path().toStdString()))
+      QSKIP("no genesys configuration on this system");
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("SANE_CONFIG_DIR"), sane.path());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(Q24_EXECUTABLE), {});
+    QVERIFY(p.waitForStarted(30000));
+    // The window is shown, and the lookup begun, before the request is taken.
+    QTRY_VERIFY_WITH_TIMEOUT(catchesSignal(p.processId(), SIGTERM), 60000);
+    QCOMPARE(::kill(static_cast<pid_t>(p.processId()), SIGTERM), 0);
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 0);
+    QVERIFY(!QFile::exists(SettingsStore::filePath()));
   }
 
   // Without any display the program says so in one line and fails.

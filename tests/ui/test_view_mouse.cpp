@@ -133,6 +133,16 @@ void closeMenus() {
   while (QWidget* w = QApplication::activePopupWidget()) w->close();
 }
 
+// Delivers every paint that is due (the widgets' update requests are posted
+// events): after it the backing store holds every repaint asked for so far,
+// and a paint count started afterwards sees only what comes later.
+void flushPaints() {
+  for (int i = 0; i < 3; ++i) {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+  }
+}
+
 // What the viewport shows when painted afresh.
 QImage rendered(PaintView* v) {
   return v->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -529,7 +539,7 @@ class TestViewMouse : public QObject {
     s.ws.setZoom(200);
     QWidget* vp = v->viewport();
     PaintSpy spy(vp);
-    QTest::qWait(20);
+    flushPaints();
     const QImage base = onScreen(v.get());
     QCOMPARE(base, rendered(v.get()));
 
@@ -567,24 +577,24 @@ class TestViewMouse : public QObject {
     // The same outline again paints nothing.
     spy.clear();
     emit s.ws.previewChanged(slot);
-    QTest::qWait(20);
+    flushPaints();
     QCOMPARE(spy.events, 0);
 
     // Scrolled, the outline moves with the picture and is still erased whole.
     s.ws.setViewOrigin(3, 2);
-    QTest::qWait(20);
+    flushPaints();
     v->outline = Outline{};
     emit s.ws.previewChanged(slot);
-    QTest::qWait(20);
+    flushPaints();
     QCOMPARE(onScreen(v.get()), rendered(v.get()));
 
     // A repaint of the picture under the outline keeps the outline.
     v->outline = previous;
     emit s.ws.previewChanged(slot);
-    QTest::qWait(20);
+    flushPaints();
     const QImage withOutline = onScreen(v.get());
     s.ws.RefreshView();
-    QTest::qWait(20);
+    flushPaints();
     QCOMPARE(onScreen(v.get()), withOutline);
 
     // The outline of another document's view ends this one's.

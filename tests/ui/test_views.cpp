@@ -1,5 +1,4 @@
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QMenu>
 #include <QMenuBar>
@@ -98,6 +97,15 @@ void closeMenus() {
 }
 
 QImage grabViewport(PaintView* v) { return v->viewport()->grab().toImage(); }
+
+// Delivers every paint that is due (the widgets' update requests are posted
+// events), so a count started afterwards sees only what comes later.
+void flushPaints() {
+  for (int i = 0; i < 3; ++i) {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+  }
+}
 
 }  // namespace
 
@@ -332,7 +340,7 @@ class TestViews : public QObject {
     PaintView* v = s.view(slot);
     QCOMPARE(v->toViewport(plane), expected);
     PaintSpy spy(v->viewport());
-    QTest::qWait(20);
+    flushPaints();
     spy.clear();
     s.ws.RefreshView(plane);
     QTRY_VERIFY(spy.events > 0);
@@ -582,14 +590,16 @@ class TestViews : public QObject {
 
   // --- speed -----------------------------------------------------------------------------
 
-  void smallRepaintIsCheap_data() {
+  void smallChangeRepaintsOnlyItself_data() {
     QTest::addColumn<double>("zoom");
     QTest::newRow("100%") << 100.0;
     QTest::newRow("200%") << 200.0;
     QTest::newRow("50%") << 50.0;
   }
 
-  void smallRepaintIsCheap() {
+  // On a large picture a 16 x 16 change repaints its own few screen pixels,
+  // not the view (bench_views measures what that saves).
+  void smallChangeRepaintsOnlyItself() {
     QFETCH(double, zoom);
     Scene s({1200, 900});
     QVERIFY(s.exposed());
@@ -597,30 +607,15 @@ class TestViews : public QObject {
     s.ws.setZoom(zoom);
     PaintView* v = s.view(slot);
     PaintSpy spy(v->viewport());
-    QTest::qWait(20);
-
-    // Mean milliseconds from RefreshView to the finished paint.
-    const auto measure = [&](const QRect& plane, int rounds) {
-      QElapsedTimer clock;
-      clock.start();
-      for (int i = 0; i < rounds; ++i) {
-        spy.clear();
-        s.ws.RefreshView(plane);
-        while (spy.events == 0 && clock.elapsed() < 60000) QCoreApplication::processEvents();
-      }
-      return spy.events ? static_cast<double>(clock.nsecsElapsed()) / 1e6 / rounds : -1.0;
-    };
+    flushPaints();
     // Picture rows 3 to 18, in view at every zoom.
     const QRect small(100, 2980, 16, 16);
     const QRect shown = v->toViewport(small);
     QVERIFY(!shown.isEmpty() && shown.width() <= 34 && shown.height() <= 34);
-    measure(small, 5);
-    const double full = measure({}, 10);
-    const double part = measure(small, 200);
-    qInfo("4000x3000 at %g%%, view %dx%d: full repaint %.3f ms, 16x16 repaint %.3f ms", zoom,
-          v->viewport()->width(), v->viewport()->height(), full, part);
-    QVERIFY(full > 0 && part > 0);
-    QVERIFY2(part * 5 < full, "a small repaint costs nearly as much as a full one");
+    spy.clear();
+    s.ws.RefreshView(small);
+    QTRY_VERIFY(spy.events > 0);
+    QCOMPARE(spy.painted, QRegion(shown));
   }
 };
 

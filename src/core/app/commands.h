@@ -42,6 +42,10 @@ struct CommandEntry {
   Submenu submenu;  // the entry lives in this submenu of its menu
 };
 
+// What a menu entry, tool button or action-list row says while the feature
+// behind it is not built: it stays disabled and tells why.
+inline constexpr const char* NotBuiltYet = "Not available yet";
+
 // Every menu entry, menu by menu in the order they are shown.
 std::span<const CommandEntry> commandTable();
 const CommandEntry* findCommand(int id);

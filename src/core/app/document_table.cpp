@@ -73,6 +73,7 @@ bool DocumentTable::CreateDocumentPage(const QString& name) {
 void DocumentTable::clearPlanesAfterFill(ImageDocument& d) {
   d.MaskBitmap.fill(0);
   d.WorkMaskBitmap.fill(0);
+  DeleteContour(d);
   ws().setStatus(3, QStringLiteral("Contour: OFF"));
   d.ContourHit = false;
   d.AutoBrushGrid = 1;
@@ -85,6 +86,7 @@ int DocumentTable::FillDocument(FillKind kind, const QString& name) {
   Plane24 picture;
   switch (kind) {
     case FillKind::Blank: {
+      ws().formatParams = ws().formatPreferences;
       const NewImageSettings& n = ws().newImage;
       picture = blankPicture(n.width, n.height, n.color);
       if (picture.empty()) return -2;
@@ -94,6 +96,7 @@ int DocumentTable::FillDocument(FillKind kind, const QString& name) {
       if (const int result = ws().readPictureFile(*d, name, picture); result < 0) return result;
       break;
     case FillKind::Scanner:
+      ws().formatParams = ws().formatPreferences;
       if (const int result = ws().scanPicture(picture); result < 0) return result;
       break;
   }
@@ -142,8 +145,13 @@ bool DocumentTable::ResizeDocument(int width, int height) {
   }
   d->zoom = 100.0;
   ws().abandonStrokeOn(current_);
+  const bool hadContour = hasContour(*d);
   if (!buildDocumentPlanes(*d, std::move(picture))) return false;
+  if (hadContour) ws().setStatus(3, QStringLiteral("Contour: OFF"));
+  // A new size is not a new file: the document keeps its own options.
+  const FormatParams own = d->formatParams;
   StoreDocument(current_);
+  d->formatParams = own;
   ws().setStatus(2, QStringLiteral("%1 * %2").arg(width).arg(height));
   return true;
 }
@@ -382,8 +390,6 @@ void DocumentTable::clearImage() {
   const ColorRecord& b = ws().background;
   fillColor(d.ImageBitmap, b.blue(), b.green(), b.red());
   CommitImage();
-  d.ContourBitmap.reset();
-  d.Contour.reset();
   clearPlanesAfterFill(d);
   RefreshView();
 }

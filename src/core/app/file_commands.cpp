@@ -1,5 +1,6 @@
 #include "app/file_commands.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -60,7 +61,7 @@ int FileCommands::readPictureFile(ImageDocument& d, const QString& name, Plane24
   const PictureFormat format = formatOfPath(name);
   const bool sequence = format == PictureFormat::Avi ||
                         ((format == PictureFormat::Gif || format == PictureFormat::Tiff) && countFrames(name) > 1);
-  DecodeResult r = decodePictureFile(name, ws().background, sequence, formatParams);
+  DecodeResult r = decodePictureFile(name, ws().background, sequence, formatPreferences);
   if (r.status != DecodeStatus::Ok) return -1;
   formatParams = r.params;
   d.frames.clear();
@@ -83,18 +84,24 @@ bool FileCommands::SaveImageFile(const QString& name, int bmpVersion) {
   if (!w.hasImage()) return false;
   w.RestoreImage();
   w.RefreshView();
-  const EncodeStatus st =
-      encodePictureFile(name, w.CurrentDocument()->ImageBitmap, formatParams, PictureFormat::Unknown, bmpVersion);
+  QString reason;
+  const EncodeStatus st = encodePictureFile(name, w.CurrentDocument()->ImageBitmap, formatParams,
+                                            PictureFormat::Unknown, bmpVersion, &reason);
   switch (st) {
     case EncodeStatus::Ok: return true;
     case EncodeStatus::Unsupported:
-      w.setStatus(0, QStringLiteral("Save error: no picture format has the extension of %1").arg(name));
+      reportSaveError(QStringLiteral("Save error: no picture format has the extension of %1").arg(name));
       return false;
     case EncodeStatus::CannotWrite:
-      w.setStatus(0, QStringLiteral("Save error: %1 could not be written").arg(name));
+      reportSaveError(saveErrorText(name, WriteStatus::failure(reason)));
       return false;
   }
   return false;
+}
+
+void FileCommands::reportSaveError(const QString& text) {
+  ws().setStatus(0, text);
+  ws().port().showError(text);
 }
 
 void FileCommands::save(bool saveAs) {
@@ -130,7 +137,12 @@ void FileCommands::save(bool saveAs) {
 // --- user parameter files --------------------------------------------------------------
 
 void FileCommands::RebuildUserFileLists() {
-  if (!userFiles_.rebuild(ws().directories.ImageUser)) ws().ShowMessageBox(0);
+  listedFolder_ = ws().directories.ImageUser;
+  if (!userFiles_.rebuild(listedFolder_)) ws().ShowMessageBox(0);
+}
+
+void FileCommands::userFolderMayHaveChanged() {
+  if (ws().directories.ImageUser != listedFolder_) RebuildUserFileLists();
 }
 
 bool FileCommands::openUserSave(int kindCode) {
@@ -145,9 +157,12 @@ bool FileCommands::SaveUserFile(const QString& name, const QString& description)
   std::vector<std::vector<uint8_t>> blocks;
   if (const auto& body = userFileBodies[userFileKindIndex(*kind)]; body.save) blocks = body.save();
   std::vector<std::span<const uint8_t>> spans(blocks.begin(), blocks.end());
-  const bool saved = saveUserFile(ws().directories.ImageUser, name, description, *kind, spans);
+  const WriteStatus saved = saveUserFile(ws().directories.ImageUser, name, description, *kind, spans);
+  if (!saved)
+    reportSaveError(saveErrorText(
+        QDir(ws().directories.ImageUser).absoluteFilePath(name.trimmed() + QLatin1String(kind->extension)), saved));
   RebuildUserFileLists();
-  return saved;
+  return saved.ok;
 }
 
 QString FileCommands::ReadUserFile(const QString& path, bool withBody) {
@@ -175,8 +190,28 @@ void FileCommands::reopenRecent(int index) {
 
 // --- scanning -------------------------------------------------------------------------
 
+void FileCommands::lookForScanSources() {
+  scanner_.startLookup([this] {
+    // On the worker thread: the result is taken on the workspace's own.
+    QMetaObject::invokeMethod(&ws(), [this] { noteScanSources(); }, Qt::QueuedConnection);
+  });
+}
+
+void FileCommands::findScanSourcesNow() {
+  scanner_.sources();
+  noteScanSources();
+}
+
+void FileCommands::noteScanSources() {
+  scanSourceKnown_ = scanner_.hasSources();
+  emit ws().uiStateChanged();
+}
+
 void FileCommands::acquireImage() {
-  if (scanning_ || scanner_.sources().empty()) return;
+  if (scanning_) return;
+  // Waits for a running lookup, or looks now when none ran.
+  scanSourceKnown_ = !scanner_.sources().empty();
+  if (!scanSourceKnown_) return;
   const QString name = QStringLiteral("Untitled%1.bmp").arg(ws().untitledCounter());
   if (!ws().CreateDocumentPage(name)) return;
   const int result = ws().FillDocument(FillKind::Scanner, name);
@@ -231,6 +266,7 @@ void FileCommands::selectScanSource() {
   if (scanning_) return;
   // Asked again, so that a scanner plugged in since the start is offered.
   const std::vector<ScanSource>& sources = scanner_.lookAgain();
+  scanSourceKnown_ = !sources.empty();
   int current = 0;
   for (int i = 0; i < static_cast<int>(sources.size()); ++i)
     if (sources[i].name == scanSource_) current = i;

@@ -23,7 +23,13 @@ struct ImageDocument;
 
 class FileCommands {
  public:
+  // The picture-file options of the save in hand (the save dialog's format
+  // options edit them): a save loads its document's own options here first.
   FormatParams formatParams;
+  // The options documents that were not read from a file start from, and
+  // the base a file's own options are read over: the Preferences' and the
+  // stored "File_Formats" keys. No save changes them.
+  FormatParams formatPreferences;
 
   // The Open command's file: a new document, and the open dialog's folder
   // follows it.
@@ -34,7 +40,7 @@ class FileCommands {
   // Writes the current document's committed picture in the format of the
   // name's extension with formatParams (`bmpVersion` -1: theirs). A failure
   // leaves an existing file untouched and shows "Save error: ..." in status
-  // panel 0.
+  // panel 0 and through the port.
   bool SaveImageFile(const QString& name, int bmpVersion = -1);
 
   // "Reopen": its maximum is set from RUF_Value when the settings are read.
@@ -43,6 +49,14 @@ class FileCommands {
   void reopenRecent(int index);
   // The device chosen by Select source; empty for the first one.
   const QString& scanSource() const { return scanSource_; }
+  // Looks for scanners on a worker thread, as the editor does at start:
+  // looking can take seconds. Acquire and Select source are enabled once a
+  // source is known (uiStateChanged).
+  void lookForScanSources();
+  // Looks for them on this thread when no lookup ran (waiting for one that
+  // runs): what the headless driver does before a scan command, so that
+  // SANE is started only by a run that scans.
+  void findScanSourcesNow();
   // The name Export mask gives: FileName up to its first full stop, then "_mask.bmp".
   static QString exportMaskName(const QString& fileName);
   // The two-image dialog's transparency, 0 to 100; not stored.
@@ -52,6 +66,8 @@ class FileCommands {
   const UserFileLists& userFiles() const { return userFiles_; }
   // Refills the lists from the user folder; message 0 when it cannot be read.
   void RebuildUserFileLists();
+  // Refills them when the folder is another than the one they were read from.
+  void userFolderMayHaveChanged();
   // The kind the next save dialog is for, and the body each kind writes and
   // reads: one byte block per block of the kind, provided by its tool.
   int userSaveKind = 99;
@@ -77,7 +93,9 @@ class FileCommands {
   int scanPicture(Plane24& picture);
   void selectScanSource();
   bool scanning() const { return scanning_; }
-  void startScannerLookup() { scanner_.startLookup(); }
+  bool scanSourceKnown() const { return scanSourceKnown_; }
+  // A failed write: its text in status panel 0 and through the port.
+  void reportSaveError(const QString& text);
   void copyImageToClipboard();
   void pasteAsNewImage();
   void exportMask();
@@ -85,10 +103,14 @@ class FileCommands {
 
  private:
   Workspace& ws();
+  // Takes what the last lookup found as what the scan commands offer.
+  void noteScanSources();
 
   UserFileLists userFiles_;
+  QString listedFolder_;  // the folder the user-file lists were read from
   Scanner scanner_;
   QString scanSource_;
+  bool scanSourceKnown_ = false;
   bool scanning_ = false;
 };
 

@@ -30,6 +30,10 @@ enum class Dialog {
   Textures,         // "Textures..." (Workspace::textureWindow)
   PaletteSettings,  // "Palette Settings..." (Workspace::paletteSettings())
   TwoImage,     // "Apply action using another image..." (TwoImageChoice)
+  Contour,      // "Contour Setup ..." (ContourForm)
+  EdgeDetectors,  // "Edge Detectors" (EdgeDetectorForm, standalone)
+  GrayScale,    // "Convert to GrayScale" (GrayScaleForm)
+  AutoMask,     // the grey-scale dialog captioned "Auto mask image"
   PluginBrowser,  // "Browse QPI plug-ins" / "Browse QPV plug-ins" (Workspace::pluginBrowserKind)
 };
 
@@ -57,6 +61,9 @@ class Port {
   // `folder` with `proposedName`; the dialog's format options edit
   // Workspace::formatParams.
   virtual SaveChoice chooseSaveFile(const QString& folder, const QString& proposedName) = 0;
+  // Puts an error no numbered message covers (a save that failed) in front
+  // of the user.
+  virtual void showError(const QString& text) = 0;
   // Opens a local help or tutorial page; false when it could not be shown.
   virtual bool openUrl(const QString& url) = 0;
   // Lets the user pick a scanner, `current` preselected: the index chosen,

@@ -57,6 +57,7 @@ void Workspace::firstShow(const QString& openFile) {
   brush = BrushSettings{};
   brushTypes = BrushTypeSettings{};
   bump = BumpSettings{};
+  resetSelectionSettings();
   foreground = ColorRecord::fromRgb(255, 255, 255);
   background = ColorRecord::fromRgb(0, 0, 0);
   channelColors = {ColorRecord::fromRgb(255, 255, 255), ColorRecord::fromRgb(0, 0, 0),
@@ -68,9 +69,6 @@ void Workspace::firstShow(const QString& openFile) {
   ScanPlugins(ImagePlugin);
   ScanPlugins(VideoPlugin);
   for (UndoRing& r : rings_) r.resetStrokeCounter(undo);
-  // Looking for scanners can take seconds: done meanwhile, so that Acquire
-  // rarely waits for it.
-  startScannerLookup();
   const ipl::LibVersion v = ipl::libVersion();
   versionNumber = v.major + v.minor * 0.1;
   selectAction(0);
@@ -97,9 +95,11 @@ void Workspace::loadSettings() {
   emit uiStateChanged();
 }
 
-void Workspace::saveSettings() {
+bool Workspace::saveSettings() {
   SettingsStore store;
-  store.save(*this);
+  const WriteStatus written = store.save(*this);
+  if (!written) reportSaveError(saveErrorText(SettingsStore::filePath(), written));
+  return written.ok;
 }
 
 // --- messages and progress --------------------------------------------------
@@ -169,26 +169,26 @@ void Workspace::reverseColors() {
 }
 
 void Workspace::acceptPreferences(const PreferenceValues& v) {
-  const bool folderChanged = directories.ImageUser != v.userFolder;
   directories.ImageUser = v.userFolder;
   directories.TutorHtml = v.tutorialFolder;
   saveDialogPreview = v.saveDialogPreview;
   if (v.gifVersion == QLatin1String("GIF89a") || v.gifVersion == QLatin1String("GIF87a"))
-    formatParams.GIF_Version = v.gifVersion;
-  formatParams.BMP_Version = std::clamp(v.bmpVersion, 0, 3);
-  formatParams.PCX_Version = std::clamp(v.pcxVersion, 1, 5);
+    formatPreferences.GIF_Version = v.gifVersion;
+  formatPreferences.BMP_Version = std::clamp(v.bmpVersion, 0, 3);
+  formatPreferences.PCX_Version = std::clamp(v.pcxVersion, 1, 5);
   undo.MaxBuff = std::clamp(v.maxBuff, 1, 10);
   undo.MaxStrokes = std::clamp(v.maxStrokes, 1, 999);
   undo.BufferType = std::clamp(v.bufferType, 0, 2);
   RUF_Value = std::clamp(v.rufValue, 1, 10);
   undoSettingsChanged();
-  if (folderChanged) RebuildUserFileLists();
+  // The folder button stores its choice at once: compare with what the
+  // lists were read from, not with the folder before OK.
+  userFolderMayHaveChanged();
 }
 
 void Workspace::undoSettingsChanged() {
   undo.clamp();
-  for (int i = 0; i < MaxDocuments; ++i)
-    if (rings_[i].usesPositionsFrom(undo.MaxBuff)) ClearUndo(i);
+  for (UndoRing& ring : rings_) ring.refit(undo.MaxBuff);
   emit uiStateChanged();
 }
 

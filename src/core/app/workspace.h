@@ -27,6 +27,7 @@
 #include "paint/brush_settings.h"
 #include "paint/effects_settings.h"
 #include "plugins/plugin_host.h"
+#include "select/contour_mask.h"
 
 namespace q24 {
 
@@ -72,6 +73,7 @@ class Workspace : public QObject,
                   public ResourceHost,
                   public FileCommands,
                   public CommandDispatch,
+                  public ContourMaskHost,
                   public PluginHost {
   Q_OBJECT
  public:
@@ -143,8 +145,9 @@ class Workspace : public QObject,
 
   // "Reset all settings to default" after its question.
   void resetAllSettings();
-  // Writes the stored settings now (normally only at closing).
-  void saveSettings();
+  // Writes the stored settings now (normally only at closing); a failure
+  // leaves the old file and is shown like a failed save.
+  bool saveSettings();
   void loadSettings();
 
  signals:
@@ -190,6 +193,7 @@ class Workspace : public QObject,
   friend class ResourceHost;
   friend class FileCommands;
   friend class CommandDispatch;
+  friend class ContourMaskHost;
   friend class PluginHost;
 
   void setCaption();

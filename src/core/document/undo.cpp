@@ -75,6 +75,7 @@ std::shared_ptr<PngSnapshot> SnapshotCompressor::start(const Plane24& picture, i
 
 void UndoRing::push(const Plane24& backup, const UndoSettings& settings, SnapshotCompressor& compressor) {
   if (backup.empty()) return;
+  refit(settings.MaxBuff);
   top_ += 1;
   if (top_ >= settings.MaxBuff) top_ = 0;
   if (count_ < settings.MaxBuff) count_ += 1;
@@ -117,6 +118,7 @@ bool UndoRing::newestUsable() {
 }
 
 bool UndoRing::restoreNewest(Plane24& backup, const UndoSettings& settings) {
+  refit(settings.MaxBuff);
   if (!newestUsable()) return false;
   Position& p = pos_[top_];
   if (backup.width() != p.width || backup.height() != p.height) return false;
@@ -137,6 +139,7 @@ void UndoRing::clear(const UndoSettings& settings, SnapshotCompressor& compresso
   top_ = -1;
   count_ = 0;
   strokeCounter_ = settings.MaxStrokes;
+  size_ = 0;
 }
 
 bool UndoRing::countStroke(const UndoSettings& settings) {
@@ -152,6 +155,29 @@ bool UndoRing::usesPositionsFrom(int maxBuff) const {
   for (int i = std::max(maxBuff, 0); i < Positions; ++i)
     if (pos_[i].valid) return true;
   return false;
+}
+
+void UndoRing::refit(int maxBuff) {
+  maxBuff = std::clamp(maxBuff, 1, Positions);
+  if (maxBuff == size_) return;
+  if (size_ == 0 || count_ == 0) {
+    size_ = maxBuff;
+    return;
+  }
+  // Newest first, walking back the way restoreNewest does.
+  std::array<Position, Positions> order;
+  int at = top_;
+  const int kept = std::min(count_, maxBuff);
+  for (int i = 0; i < count_; ++i) {
+    if (at < 0) break;
+    if (i < kept) order[i] = std::move(pos_[at]);
+    at = at > 0 ? at - 1 : size_ - 1;
+  }
+  for (Position& p : pos_) p = Position{};
+  for (int i = 0; i < kept; ++i) pos_[kept - 1 - i] = std::move(order[i]);
+  count_ = kept;
+  top_ = kept - 1;
+  size_ = maxBuff;
 }
 
 }  // namespace q24

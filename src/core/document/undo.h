@@ -91,6 +91,11 @@ class UndoRing {
   void resetStrokeCounter(const UndoSettings& settings) { strokeCounter_ = settings.MaxStrokes; }
   // Whether a position at or above `maxBuff` holds a snapshot.
   bool usesPositionsFrom(int maxBuff) const;
+  // MaxBuff changed: the snapshots move to positions 0.. in their order,
+  // the newest ones kept when fewer fit, so that stepping back wraps at
+  // the new limit without losing any that fit. Push and restore refit
+  // first when their settings' MaxBuff differs.
+  void refit(int maxBuff);
 
   int top() const { return top_; }
   int count() const { return count_; }
@@ -110,6 +115,7 @@ class UndoRing {
   int top_ = -1;
   int count_ = 0;
   int strokeCounter_ = 10;
+  int size_ = 0;  // the MaxBuff the positions follow; 0 before the first push
 };
 
 }  // namespace q24

@@ -105,11 +105,12 @@ enum class EncodeStatus {
 };
 
 // Writes the picture in the format of the extension (or `format` when not
-// Unknown) with the options. The picture goes to a temporary file in the
-// target folder that replaces the target only after a complete write, so a
-// failing save leaves an existing file untouched.
+// Unknown) with the options, through replaceFile (files/safe_write.h): a
+// failing save leaves an existing file untouched and puts the system's
+// reason in `reason`.
 EncodeStatus encodePictureFile(const QString& path, const Plane24& picture, const FormatParams& params,
-                               PictureFormat format = PictureFormat::Unknown, int bmpVersion = -1);
+                               PictureFormat format = PictureFormat::Unknown, int bmpVersion = -1,
+                               QString* reason = nullptr);
 // The bytes a file of that format would hold; false when the format has no
 // writer. `bmpVersion` -1 takes the options' version.
 bool encodePictureBytes(const Plane24& picture, const FormatParams& params, PictureFormat format,

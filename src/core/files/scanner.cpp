@@ -16,33 +16,24 @@ namespace q24 {
 
 namespace {
 
-// SANE keeps one library state per process: started on first use, ended at
-// exit, never entered by two threads at once. The lock is recursive because
-// the progress callback of a scan lets events through.
-std::recursive_mutex& saneMutex() {
-  static std::recursive_mutex mutex;
-  return mutex;
-}
+// SANE keeps one library state per process: started on first use, ended by
+// endScanning(), never entered by two threads at once. The lock is
+// recursive because the progress callback of a scan lets events through.
+std::recursive_mutex saneMutex;
+bool saneStarted = false;
 
 bool startSane() {
-  struct Library {
-    bool started = false;
-    ~Library() {
-      if (started) sane_exit();
-    }
-  };
-  static Library library;
-  if (!library.started) {
+  if (!saneStarted) {
     SANE_Int version = 0;
-    library.started = sane_init(&version, nullptr) == SANE_STATUS_GOOD;
+    saneStarted = sane_init(&version, nullptr) == SANE_STATUS_GOOD;
   }
-  return library.started;
+  return saneStarted;
 }
 
 QString deviceText(const char* s) { return s ? QString::fromLocal8Bit(s).trimmed() : QString(); }
 
 std::vector<ScanSource> listSources() {
-  std::lock_guard lock(saneMutex());
+  std::lock_guard lock(saneMutex);
   std::vector<ScanSource> list;
   if (!startSane()) return list;
   const SANE_Device** devices = nullptr;
@@ -290,6 +281,13 @@ ScanResult readPicture(SANE_Handle handle, const ScanProgress& progress, Plane24
 
 }  // namespace
 
+void endScanning() {
+  std::lock_guard lock(saneMutex);
+  if (!saneStarted) return;
+  sane_exit();
+  saneStarted = false;
+}
+
 Scanner::~Scanner() { waitForLookup(); }
 
 void Scanner::startLookup(std::function<void()> finished) {
@@ -337,7 +335,7 @@ ScanResult Scanner::acquire(const QString& device, const ScanProgress& progress,
   if (std::none_of(known.begin(), known.end(),
                    [&](const ScanSource& s) { return s.name == device; }))
     return ScanResult::Failed;
-  std::lock_guard lock(saneMutex());
+  std::lock_guard lock(saneMutex);
   if (!startSane()) return ScanResult::Failed;
   SANE_Handle handle = nullptr;
   const QByteArray name = device.toLocal8Bit();

@@ -36,6 +36,12 @@ enum class ScanResult {
 // answers true to stop the scan. The first call has done == 0.
 using ScanProgress = std::function<bool(int64_t done, int64_t total)>;
 
+// Ends SANE if it was started. Called by main once no lookup or scan runs,
+// before it returns: never from a static destructor, since the backends'
+// own statics may be gone by then and their exit routines use them. A
+// later lookup starts SANE again.
+void endScanning();
+
 class Scanner {
  public:
   Scanner() = default;

@@ -1,9 +1,16 @@
 #include "files/settings_store.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
+#include <QTemporaryFile>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -101,6 +108,13 @@ constexpr KeyRange KeyRanges[] = {
     {"Globals/Transparency", 0, 100},
     {"Globals/Pixelvary", 0, 100},
     {"Brushes/Style", 0, 7},
+    {"Brushes/Random", 0, 2},
+    {"Brushes/Thickness", 1, 50},
+    {"Brushes/PointNumber", 1, 100},
+    {"Brushes/Spacing", 1, 50},
+    {"Brushes/SFade", 1, 100},
+    {"Brushes/ScrThick", 1, 50},
+    {"Brushes/ROItol", 0, 100},
     {"Brushes/InvertBias", 0, 255},
     {"Brushes/Size", 1, 100},
     {"Brushes/Capacity", 0, 4194304},
@@ -124,7 +138,17 @@ constexpr KeyRange KeyRanges[] = {
     {"BrushTypes/Br1_FallFact", 0, 100},
     {"BrushTypes/Br1_ArithType", 0, 2},
     {"BrushTypes/Br1_Multiply", 1, 100},
+    {"BrushTypes/Br3_Thickness", 1, 50},
+    {"BrushTypes/Br3_PointNumber", 1, 100},
     {"BrushTypes/Br3_VaryIntensity", 0, 255},
+    {"BrushTypes/Br4_Thickness", 1, 50},
+    {"BrushTypes/Br4_PointNumber", 1, 100},
+    {"BrushTypes/Br5_Thickness", 1, 50},
+    {"BrushTypes/Br5_PointNumber", 1, 100},
+    {"BrushTypes/Br6_Thickness", 1, 50},
+    {"BrushTypes/Br6_Spacing", 1, 50},
+    {"BrushTypes/Br7_Thickness", 1, 50},
+    {"BrushTypes/Br7_PointNumber", 1, 100},
     {"BrushTypes/Br4_VaryIntensity", 0, 255},
     {"BrushTypes/Br5_VaryIntensity", 0, 255},
     {"BrushTypes/Br6_VaryIntensity", 0, 255},
@@ -135,6 +159,8 @@ constexpr KeyRange KeyRanges[] = {
     {"File_Formats/JPEG_ColorSpace", 0, 4},
     {"File_Formats/JPEG_DCTMethod", 0, 2},
     {"File_Formats/JPEG_Quality", 0, 100},
+    {"File_Formats/JPEG_Smooth", 0, 100},
+    {"File_Formats/PNG_Compression", 0, 9},
     {"File_Formats/PCX_Version", 1, 5},
     {"File_Formats/TIFF_Compression", 0, 8},
     {"File_Formats/PNG_Filter", 0, 2},
@@ -145,7 +171,23 @@ constexpr KeyRange KeyRanges[] = {
     {"New_Image/Width", 2, 9999},
     {"New_Image/Height", 2, 9999},
     {"New_Image/Color_index", 0, 3},
+    {"Font/Size", 1, 999},
 };
+
+// Whether the file at `path` holds exactly the keys and values of `expected`,
+// as QSettings reads them back: numbers and flags come back as text.
+bool readsBack(const QString& path, const QVariantMap& expected) {
+  const QSettings check(path, QSettings::IniFormat);
+  if (check.status() != QSettings::NoError || check.allKeys().size() != expected.size()) return false;
+  for (auto it = expected.begin(); it != expected.end(); ++it) {
+    const QVariant read = check.value(it.key());
+    if (!read.isValid()) return false;
+    const bool same = it->typeId() == QMetaType::QStringList ? read.toStringList() == it->toStringList()
+                                                              : read.toString() == it->toString();
+    if (!same) return false;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -154,7 +196,7 @@ QString SettingsStore::filePath() { return openStore().fileName(); }
 std::vector<Entry> SettingsStore::table(Workspace& ws) {
   BrushSettings& b = ws.brush;
   BrushTypeSettings& t = ws.brushTypes;
-  FormatParams& f = ws.formatParams;
+  FormatParams& f = ws.formatPreferences;
   Directories& d = ws.directories;
   ViewMarks& m = ws.marksForSettings();
   std::vector<Entry> e = {
@@ -302,6 +344,11 @@ void SettingsStore::load(Workspace& ws) {
       if (stored.isValid())
         if (std::optional<QVariant> v = convert(stored, e.type)) value = *v;
     }
+    // A hand-edited file may hold anything: values come in as the controls
+    // that edit them would allow.
+    if (e.type == Type::Int && e.range) value = std::clamp(value.toInt(), e.range->min, e.range->max);
+    if (e.type == Type::String && !e.choices.isEmpty() && !e.choices.contains(value.toString()))
+      value = e.fixedDefault.isNull() ? e.get() : e.fixedDefault;
     e.set(value);
   }
   // Values derived on reading.
@@ -315,12 +362,51 @@ void SettingsStore::load(Workspace& ws) {
   ws.newImage.colorIndex = std::clamp(ws.newImage.colorIndex, 0, 3);
 }
 
-void SettingsStore::save(Workspace& ws) {
-  QSettings store = openStore();
-  for (const Entry& e : table(ws))
-    store.setValue(QLatin1String(e.section) + QLatin1Char('/') + QLatin1String(e.key), e.get());
-  ws.recentFiles.save(store);
-  store.sync();
+WriteStatus SettingsStore::save(Workspace& ws) {
+  const QString path = filePath();
+  const QFileInfo target(path);
+  if (!QDir().mkpath(target.absolutePath()))
+    return WriteStatus::failure(QStringLiteral("its folder cannot be made"));
+  // QSettings does not notice a write cut short (a full disk, a file-size
+  // limit) and would leave a short file in place of the old one. The new
+  // file is written beside it under another name, read back whole, and only
+  // then renamed over it.
+  QTemporaryFile written(path + QStringLiteral(".XXXXXX"));
+  QTemporaryFile checked(path + QStringLiteral(".XXXXXX"));
+  if (!written.open()) return WriteStatus::failure(written.errorString());
+  if (!checked.open()) return WriteStatus::failure(checked.errorString());
+  written.close();
+  checked.close();
+  if (target.exists()) written.setPermissions(target.permissions());
+  QVariantMap expected;
+  {
+    QSettings out(written.fileName(), QSettings::IniFormat);
+    {
+      // Keys this program does not write are kept, from a file that reads
+      // cleanly and under names that can be asked for again.
+      const QSettings old(path, QSettings::IniFormat);
+      if (old.status() == QSettings::NoError)
+        for (const QString& key : old.allKeys())
+          if (!key.split(QLatin1Char('/')).contains(QString())) out.setValue(key, old.value(key));
+    }
+    for (const Entry& e : table(ws))
+      out.setValue(QLatin1String(e.section) + QLatin1Char('/') + QLatin1String(e.key), e.get());
+    ws.recentFiles.save(out);
+    out.sync();
+    if (out.status() != QSettings::NoError)
+      return WriteStatus::failure(QStringLiteral("the new file could not be written"));
+    for (const QString& key : out.allKeys()) expected.insert(key, out.value(key));
+  }
+  // Read back under a name QSettings has not cached, so that the disk is read.
+  if (std::rename(QFile::encodeName(written.fileName()).constData(),
+                  QFile::encodeName(checked.fileName()).constData()) != 0)
+    return WriteStatus::failure(QString::fromLocal8Bit(std::strerror(errno)));
+  if (!readsBack(checked.fileName(), expected))
+    return WriteStatus::failure(QStringLiteral("the new file was cut short"));
+  if (std::rename(QFile::encodeName(checked.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
+    return WriteStatus::failure(QString::fromLocal8Bit(std::strerror(errno)));
+  checked.setAutoRemove(false);
+  return WriteStatus::success();
 }
 
 }  // namespace q24

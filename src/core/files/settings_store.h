@@ -11,6 +11,8 @@
 #include <optional>
 #include <vector>
 
+#include "files/safe_write.h"
+
 namespace q24 {
 
 class Workspace;
@@ -42,7 +44,9 @@ class SettingsStore {
 
   // A missing or unreadable file, section or key gives the defaults.
   void load(Workspace& ws);
-  void save(Workspace& ws);
+  // Writes every key; keys of the file this program does not know stay. A
+  // failed write leaves the old file as it was.
+  WriteStatus save(Workspace& ws);
   // The file the store uses.
   static QString filePath();
 };

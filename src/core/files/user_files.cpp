@@ -71,13 +71,11 @@ bool UserFileLists::rebuild(const QString& folder) {
   return true;
 }
 
-bool saveUserFile(const QString& folder, const QString& name, const QString& description,
-                  const UserFileKind& kind, std::span<const std::span<const uint8_t>> body) {
+WriteStatus saveUserFile(const QString& folder, const QString& name, const QString& description,
+                         const UserFileKind& kind, std::span<const std::span<const uint8_t>> body) {
   const QString trimmed = name.trimmed();
-  if (!plainName(trimmed)) return false;
-  QFile file(QDir(folder).absoluteFilePath(trimmed + QLatin1String(kind.extension)));
-  // An existing file is written over from its start, not shortened.
-  if (!file.open(QIODevice::ReadWrite)) return false;
+  if (!plainName(trimmed)) return WriteStatus::failure(QStringLiteral("not a plain file name"));
+  const QString path = QDir(folder).absoluteFilePath(trimmed + QLatin1String(kind.extension));
   QByteArray bytes = descriptionField(description);
   for (int i = 0; i < kind.blockCount; ++i) {
     QByteArray block(kind.blocks[i], '\0');
@@ -87,7 +85,18 @@ bool saveUserFile(const QString& folder, const QString& name, const QString& des
     }
     bytes.append(block);
   }
-  return file.write(bytes) == bytes.size();
+  // An existing file is written over from its start, not shortened: what
+  // lies beyond the new bytes stays.
+  if (QFile old(path); old.exists()) {
+    if (!old.open(QIODevice::ReadOnly)) return WriteStatus::failure(old.errorString());
+    if (old.size() > bytes.size()) {
+      old.seek(bytes.size());
+      const QByteArray tail = old.readAll();
+      if (old.error() != QFileDevice::NoError) return WriteStatus::failure(old.errorString());
+      bytes.append(tail);
+    }
+  }
+  return replaceFile(path, bytes);
 }
 
 QString readUserFile(const QString& path, const UserFileKind& kind, std::span<const std::span<uint8_t>> body) {

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <span>
 
+#include "files/safe_write.h"
+
 namespace q24 {
 
 struct UserFileKind {
@@ -42,11 +44,11 @@ struct UserFileLists {
 
 // Writes folder/<trimmed name><extension>: the description filled with
 // blanks and cut to 30 characters, then the body blocks (each padded with
-// zeros or cut to its size). An existing file is overwritten from its start.
-// Names that are empty or would leave the folder are refused. False when
-// nothing was written.
-bool saveUserFile(const QString& folder, const QString& name, const QString& description,
-                  const UserFileKind& kind, std::span<const std::span<const uint8_t>> body);
+// zeros or cut to its size). An existing file is overwritten from its start
+// and keeps any longer tail; it is replaced only by a complete file
+// (replaceFile). Names that are empty or would leave the folder are refused.
+WriteStatus saveUserFile(const QString& folder, const QString& name, const QString& description,
+                         const UserFileKind& kind, std::span<const std::span<const uint8_t>> body);
 
 // The description of a file ("?" when it cannot be opened). With `body`
 // (one span per block) the blocks are read too: the bytes present are used

@@ -22,7 +22,7 @@ namespace {
 using Unit = BrushControl::Unit;
 
 // A field set by its control with no change handler of its own.
-#define Q24_FIELD(name, unit, min, max, member)                    \
+#define Q24_FORM_FIELD(name, unit, min, max, member)                    \
   {name, unit, min, max, [](const BrushForm& f) { return static_cast<int>(f.member); }, \
    [](BrushForm& f, int v) { f.member = v; }}
 
@@ -33,7 +33,7 @@ using Unit = BrushControl::Unit;
   {"Br" #n "_PointNumber", Unit::Number, 1, 100, [](const BrushForm& f) { return f.br##n.points; }, \
    [](BrushForm& f, int v) { f.br##n.points = v; },                                          \
    [](const BrushForm& f) { return f.br##n.pointsLimit; }},                                  \
-  Q24_FIELD("Br" #n "_VaryIntensity", Unit::Number, 0, 255, br##n.vary),                     \
+  Q24_FORM_FIELD("Br" #n "_VaryIntensity", Unit::Number, 0, 255, br##n.vary),                     \
   {"Br" #n "_AutoPoints", Unit::Flag, 0, 1,                                                 \
    [](const BrushForm& f) { return static_cast<int>(f.br##n.autoPoints); },                 \
    [](BrushForm& f, int v) { f.setAutoPoints(n, v != 0); }}
@@ -45,61 +45,61 @@ const BrushControl Controls[] = {
      [](BrushForm& f, int v) { f.setSize(v); }},
     {"Style", Unit::Number, 1, 7, [](const BrushForm& f) { return f.style; },
      [](BrushForm& f, int v) { f.pressStyle(v); }},
-    Q24_FIELD("CircularFootprint", Unit::Flag, 0, 1, circle),
+    Q24_FORM_FIELD("CircularFootprint", Unit::Flag, 0, 1, circle),
     {"Random", Unit::Chalk, 0, 2, [](const BrushForm& f) { return f.chalk ? 2 : 0; },
      [](BrushForm& f, int v) { f.chalk = v != 0; }},
-    Q24_FIELD("Invert", Unit::Flag, 0, 1, invert),
-    Q24_FIELD("InvertBias", Unit::Number, 0, 255, invertBias),
+    Q24_FORM_FIELD("Invert", Unit::Flag, 0, 1, invert),
+    Q24_FORM_FIELD("InvertBias", Unit::Number, 0, 255, invertBias),
     {"Jitter", Unit::Number, 0, 20, [](const BrushForm& f) { return f.jitterTrack; },
      [](BrushForm& f, int v) { f.setJitterTrack(v); }},
     {"Loop", Unit::Number, 0, 11, [](const BrushForm& f) { return f.loopTrack; },
      [](BrushForm& f, int v) { f.setLoopTrack(v); }},
     {"SFade", Unit::Number, 1, 100, [](const BrushForm& f) { return f.sFade; },
      [](BrushForm& f, int v) { f.sFade = v; }, [](const BrushForm& f) { return f.sFadeLimit; }},
-    Q24_FIELD("SFadeType", Unit::Number, 0, 4, sFadeType),
+    Q24_FORM_FIELD("SFadeType", Unit::Number, 0, 4, sFadeType),
     {"CFade", Unit::Percent, 0, 100, [](const BrushForm& f) { return f.cFade; },
      [](BrushForm& f, int v) { f.cFade = v; }, [](const BrushForm& f) { return f.cFadeLimit; }},
-    Q24_FIELD("CFadeType", Unit::Number, 0, 4, cFadeType),
-    Q24_FIELD("Connect", Unit::Flag, 0, 1, connect),
-    Q24_FIELD("Sizevary", Unit::Percent, 0, 100, sizeVary),
-    Q24_FIELD("CapVary", Unit::Percent, 0, 100, capVary),
-    Q24_FIELD("Colorvary", Unit::Number, 0, 128, colorVary),
-    Q24_FIELD("Step", Unit::Number, 1, 100, step),
-    Q24_FIELD("Bkernel", Unit::Number, 3, 9, bkernel),
-    Q24_FIELD("Blur", Unit::Flag, 0, 1, blur),
-    Q24_FIELD("Median", Unit::Flag, 0, 1, median),
-    Q24_FIELD("Mkernel", Unit::Number, 3, 9, mkernel),
-    Q24_FIELD("Close", Unit::Flag, 0, 1, close),
-    Q24_FIELD("CloseIterate", Unit::Number, 1, 9, closeIterate),
-    Q24_FIELD("Bump", Unit::Flag, 0, 1, bump),
-    Q24_FIELD("Scratch", Unit::Number, 0, 5, scratch),
+    Q24_FORM_FIELD("CFadeType", Unit::Number, 0, 4, cFadeType),
+    Q24_FORM_FIELD("Connect", Unit::Flag, 0, 1, connect),
+    Q24_FORM_FIELD("Sizevary", Unit::Percent, 0, 100, sizeVary),
+    Q24_FORM_FIELD("CapVary", Unit::Percent, 0, 100, capVary),
+    Q24_FORM_FIELD("Colorvary", Unit::Number, 0, 128, colorVary),
+    Q24_FORM_FIELD("Step", Unit::Number, 1, 100, step),
+    Q24_FORM_FIELD("Bkernel", Unit::Number, 3, 9, bkernel),
+    Q24_FORM_FIELD("Blur", Unit::Flag, 0, 1, blur),
+    Q24_FORM_FIELD("Median", Unit::Flag, 0, 1, median),
+    Q24_FORM_FIELD("Mkernel", Unit::Number, 3, 9, mkernel),
+    Q24_FORM_FIELD("Close", Unit::Flag, 0, 1, close),
+    Q24_FORM_FIELD("CloseIterate", Unit::Number, 1, 9, closeIterate),
+    Q24_FORM_FIELD("Bump", Unit::Flag, 0, 1, bump),
+    Q24_FORM_FIELD("Scratch", Unit::Number, 0, 5, scratch),
     {"ScrNumber", Unit::Number, 0, 100, [](const BrushForm& f) { return f.scrNumber; },
      [](BrushForm& f, int v) { f.setScrNumber(v); }},
     {"ScrThick", Unit::Number, 1, 50, [](const BrushForm& f) { return f.scrThick; },
      [](BrushForm& f, int v) { f.setScrThick(v); },
      [](const BrushForm& f) { return f.scrThickLimit; }},
-    Q24_FIELD("Br1_FallFact", Unit::Number, 0, 100, br1FallFact),
-    Q24_FIELD("Br1_ArithType", Unit::Number, 0, 2, br1ArithType),
-    Q24_FIELD("Br1_Multiply", Unit::Number, 1, 100, br1Multiply),
+    Q24_FORM_FIELD("Br1_FallFact", Unit::Number, 0, 100, br1FallFact),
+    Q24_FORM_FIELD("Br1_ArithType", Unit::Number, 0, 2, br1ArithType),
+    Q24_FORM_FIELD("Br1_Multiply", Unit::Number, 1, 100, br1Multiply),
     Q24_DOT_PAGE(3),
-    Q24_FIELD("Br3_Density", Unit::Number, 0, 100, br3Density),
+    Q24_FORM_FIELD("Br3_Density", Unit::Number, 0, 100, br3Density),
     Q24_DOT_PAGE(4),
     Q24_DOT_PAGE(5),
     {"Br6_Thickness", Unit::Number, 1, 50, [](const BrushForm& f) { return f.br6Thickness; },
      [](BrushForm& f, int v) { f.br6Thickness = v; },
      [](const BrushForm& f) { return f.br6ThicknessLimit; }},
-    Q24_FIELD("Br6_VaryIntensity", Unit::Number, 0, 255, br6Vary),
-    Q24_FIELD("Br6_FallFact", Unit::Number, 0, 100, br6FallFact),
+    Q24_FORM_FIELD("Br6_VaryIntensity", Unit::Number, 0, 255, br6Vary),
+    Q24_FORM_FIELD("Br6_FallFact", Unit::Number, 0, 100, br6FallFact),
     {"Br6_Spacing", Unit::Number, 1, 50, [](const BrushForm& f) { return f.br6Spacing; },
      [](BrushForm& f, int v) { f.br6Spacing = v; },
      [](const BrushForm& f) { return f.br6SpacingLimit; }},
-    Q24_FIELD("Br6_VaryType", Unit::Number, 1, 2, br6VaryType),
+    Q24_FORM_FIELD("Br6_VaryType", Unit::Number, 1, 2, br6VaryType),
     Q24_DOT_PAGE(7),
-    Q24_FIELD("Scale", Unit::Quarters, 0, 32, scale),
-    Q24_FIELD("Level", Unit::Number, 0, 255, level),
-    Q24_FIELD("Rough", Unit::Number, 0, 255, rough),
-    Q24_FIELD("X_offset", Unit::Free, INT_MIN, INT_MAX, xOffset),
-    Q24_FIELD("Y_offset", Unit::Free, INT_MIN, INT_MAX, yOffset),
+    Q24_FORM_FIELD("Scale", Unit::Quarters, 0, 32, scale),
+    Q24_FORM_FIELD("Level", Unit::Number, 0, 255, level),
+    Q24_FORM_FIELD("Rough", Unit::Number, 0, 255, rough),
+    Q24_FORM_FIELD("X_offset", Unit::Free, INT_MIN, INT_MAX, xOffset),
+    Q24_FORM_FIELD("Y_offset", Unit::Free, INT_MIN, INT_MAX, yOffset),
     {"JitterEdit", Unit::Number, 0, 100, [](const BrushForm& f) { return f.jitterEdit; },
      [](BrushForm& f, int v) { f.setJitterEdit(v); }},
     {"LoopEdit", Unit::Number, 0, 20, [](const BrushForm& f) { return f.loopEdit; },
@@ -107,7 +107,7 @@ const BrushControl Controls[] = {
 };
 
 #undef Q24_DOT_PAGE
-#undef Q24_FIELD
+#undef Q24_FORM_FIELD
 
 // A value brought into the range of the named control, as the control
 // takes it.

@@ -578,6 +578,24 @@ PlaneRect inset(const PlaneRect& r, int k) {
 
 }  // namespace
 
+int ShapeRasterizer::shapeReach(int shapeKind, int r) const {
+  const BrushSettings& b = brush();
+  const int half = b.Size / 2;
+  if (b.Style != 1) return half;
+  switch (shapeKind) {
+    case 3:
+    case 4:
+      // softFilledRings: the base inset by max(r, 1), the outermost ring grown by round(r + Size/2) + 1.
+      return std::max(half, roundEven(r + b.Size / 2.0) + 1 - std::max(r, 1));
+    case 7:
+    case 8:
+      // softOutlineRings: the base inset by half, the outermost ring grown by Size + 1.
+      return std::max(half, b.Size + 1 - half);
+    default:
+      return half;
+  }
+}
+
 void ShapeRasterizer::rectangle(int x1, int y1, int x2, int y2, int r, bool outline) {
   const BrushSettings& b = brush();
   circular_ = false;

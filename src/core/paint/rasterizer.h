@@ -59,6 +59,10 @@ class ShapeRasterizer {
   // ShapeKind 3, 7 and 4, 8 over the rectangle with corners (x1, y1), (x2,
   // y2); r is ShapeRadius.
   void rectangle(int x1, int y1, int x2, int y2, int r, bool outline);
+  // How many pixels beyond a shape's own bounds its coverage reaches: the
+  // outermost ring of a soft rectangle or ellipse (kinds 3 and 4 filled, 7
+  // and 8 outlined) lies further out than half the brush.
+  int shapeReach(int shapeKind, int r) const;
   void ellipse(int x1, int y1, int x2, int y2, int r, bool outline);
 
   // Scratches into Mask over `shape` (inclusive plane bounds) expanded by

@@ -66,6 +66,7 @@ void TSDIAppForm::buildMenus() {
   std::map<Submenu, QMenu*> submenus;
   auto addSubmenu = [&](const SubmenuEntry& s, QMenu* parent) {
     QMenu* sub = parent->addMenu(QString::fromLatin1(s.caption));
+    sub->setToolTipsVisible(true);
     submenus[s.submenu] = sub;
     submenus_.push_back(sub);
     if (s.submenu == Submenu::Reopen) reopenMenu_ = sub;
@@ -76,6 +77,7 @@ void TSDIAppForm::buildMenus() {
     QMenu*& menu = menus[c.menu];
     if (!menu) {
       menu = menuBar()->addMenu(QString::fromLatin1(menuTitle(c.menu)));
+      menu->setToolTipsVisible(true);
       if (c.menu == Menu::Images) imagesMenu_ = menu;
     }
     bool separated = !c.separatorBefore || c.submenu != Submenu::None;
@@ -99,6 +101,10 @@ void TSDIAppForm::buildMenus() {
     a->setData(c.id);
     if (*c.shortcut) a->setShortcut(QKeySequence(QString::fromLatin1(c.shortcut)));
     a->setCheckable(c.checkable);
+    if (!Workspace::commandBuilt(c.id)) {
+      a->setToolTip(QString::fromLatin1(NotBuiltYet));
+      a->setStatusTip(QString::fromLatin1(NotBuiltYet));
+    }
     const int id = c.id;
     connect(a, &QAction::triggered, this, [this, id] { ws_.SettingsClick(id); });
     commands_.emplace_back(a, id);
@@ -208,6 +214,8 @@ void TSDIAppForm::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   if (ws_.started()) return;
   ws_.firstShow();
+  // Acquire and Select source stay disabled until a scanner is found.
+  ws_.lookForScanSources();
   // The picture of the command line opens once the window has been drawn,
   // so that a message about it does not stand in front of an empty frame.
   if (!openOnStart_.isEmpty())

@@ -25,6 +25,9 @@
 #include "paint/palette_forms.h"
 #include "paint/picture_forms.h"
 #include "files/codecs.h"
+#include "select/contour_dialog.h"
+#include "select/edge_dialog.h"
+#include "wholeimage/gray_scale_dialog.h"
 #include "plugins/qpi_browser.h"
 
 namespace q24 {
@@ -78,6 +81,11 @@ bool QtPort::showMessage(const Message& m) {
   return clicked && (clicked == box.button(QMessageBox::Ok) || clicked == box.button(QMessageBox::Yes));
 }
 
+void QtPort::showError(const QString& text) {
+  QMessageBox box(QMessageBox::Warning, QStringLiteral("Warning"), text, QMessageBox::Ok, window_);
+  box.exec();
+}
+
 bool QtPort::openDialog(Dialog dialog) {
   if (!ws_) return false;
   std::unique_ptr<QDialog> d;
@@ -98,6 +106,12 @@ bool QtPort::openDialog(Dialog dialog) {
         d = std::make_unique<TGradientForm>(*ws_, *model, window_);
       break;
     case Dialog::TwoImage: d = std::make_unique<TApp2Form>(*ws_, window_); break;
+    case Dialog::Contour: d = std::make_unique<TContureForm>(*ws_, window_); break;
+    case Dialog::EdgeDetectors: d = std::make_unique<TShenCastanForm>(*ws_, window_); break;
+    case Dialog::GrayScale:
+    case Dialog::AutoMask:
+      d = std::make_unique<TGrayScaleForm>(*ws_, dialog == Dialog::AutoMask, window_);
+      break;
     case Dialog::PluginBrowser: d = std::make_unique<TQPIbrowser>(*ws_, window_); break;
   }
   if (!d) return false;

@@ -22,6 +22,8 @@ class QtPort : public QObject, public Port {
   bool escapePressed() override;
   QString chooseOpenFile(const QString& folder) override;
   SaveChoice chooseSaveFile(const QString& folder, const QString& proposedName) override;
+  // A warning box with the text and OK.
+  void showError(const QString& text) override;
   bool openUrl(const QString& url) override;
   int chooseScanSource(const std::vector<ScanSource>& sources, int current) override;
   QImage clipboardImage() override;

@@ -97,6 +97,17 @@ ToolPanel::ToolPanel(Workspace& ws, QWidget* parent) : QFrame(parent), ws_(ws) {
   refresh();
 }
 
+namespace {
+
+// A button whose command is not built: disabled by refresh(), and saying why.
+void markNotBuilt(QAbstractButton* button, const QString& what) {
+  const QString why = QString::fromLatin1(NotBuiltYet);
+  button->setToolTip(what.isEmpty() ? why : what + QStringLiteral(": ") + why);
+  button->setStatusTip(why);
+}
+
+}  // namespace
+
 QWidget* ToolPanel::buildButtons() {
   auto* block = new QWidget(this);
   block->setObjectName(QStringLiteral("PanelTU"));
@@ -109,6 +120,7 @@ QWidget* ToolPanel::buildButtons() {
     const QString hint = hintText(b.hint);
     button->setToolTip(hint);
     button->setAccessibleName(hint);
+    if (!Workspace::commandBuilt(b.id)) markNotBuilt(button, hint);
     button->setIcon(toolGlyph(b.id));
     button->setIconSize(QSize(20, 20));
     button->setFixedSize(ButtonSize, ButtonSize);
@@ -135,7 +147,15 @@ QWidget* ToolPanel::buildActionBook() {
   selectLayout->setContentsMargins(0, 0, 0, 0);
   actionList_ = new QListWidget(select);
   actionList_->setObjectName(QStringLiteral("Actions_LB1"));
-  for (const ActionEntry& a : actionTable()) actionList_->addItem(QString::fromLatin1(a.listText));
+  for (const ActionEntry& a : actionTable()) {
+    auto* item = new QListWidgetItem(QString::fromLatin1(a.listText), actionList_);
+    // A row whose action is not built cannot be chosen, and says why.
+    if (!a.make) {
+      item->setFlags(item->flags() & ~Qt::ItemIsEnabled);
+      item->setToolTip(QString::fromLatin1(NotBuiltYet));
+      item->setStatusTip(QString::fromLatin1(NotBuiltYet));
+    }
+  }
   selectLayout->addWidget(actionList_);
   actionBook_->addWidget(select);
 
@@ -154,6 +174,7 @@ QPushButton* ToolPanel::commandButton(const char* name, const QString& text, int
   auto* button = new QPushButton(text);
   button->setObjectName(QString::fromLatin1(name));
   button->setFocusPolicy(Qt::NoFocus);
+  if (!Workspace::commandBuilt(id)) markNotBuilt(button, text);
   connect(button, &QPushButton::clicked, this, [this, id] { ws_.SettingsClick(id); });
   commandButtons_.emplace_back(button, id);
   return button;

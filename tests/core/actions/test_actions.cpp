@@ -153,8 +153,9 @@ TEST_F(ActionsTest, DiadicEntriesOnlyForDrawAndPixelsShifting) {
   for (int i = 0; i < ActionCount; ++i) {
     ws.selectAction(i);
     EXPECT_EQ(ws.diadicAllowed(), i == 0 || i == 5) << i;
-    // The diadic commands themselves are not built: they stay disabled.
-    for (const int tag : {53, 54, 55}) EXPECT_FALSE(ws.commandEnabled(tag)) << i;
+    // The entries follow the rule once their commands are built.
+    for (const int tag : {53, 54, 55})
+      EXPECT_EQ(ws.commandEnabled(tag), Workspace::commandBuilt(tag) && ws.diadicAllowed()) << i << " " << tag;
   }
 }
 
@@ -167,11 +168,15 @@ TEST_F(ActionsTest, AreaCommandsDoNothingForTheBrushOnlyActions) {
     for (const int tag : {15, 16, 17}) ws.SettingsClick(tag);
     EXPECT_EQ(rgb(slot, 5, 5), (std::array<int, 3>{0, 0, 0})) << index;
     EXPECT_EQ(ws.undoRing(slot).count(), undo) << index;
-    EXPECT_FALSE(ws.commandEnabled(16));
-    EXPECT_FALSE(ws.commandEnabled(17));
   }
+  // An action with area apply: each built area command is one undo step.
   ws.selectAction(0);
-  ws.SettingsClick(15);
+  for (const int tag : {15, 16, 17}) {
+    if (!Workspace::commandBuilt(tag)) continue;
+    const int undo = ws.undoRing(slot).count();
+    ws.SettingsClick(tag);
+    EXPECT_EQ(ws.undoRing(slot).count(), undo + 1) << tag;
+  }
   EXPECT_EQ(rgb(slot, 5, 5), (std::array<int, 3>{200, 100, 50}));
 }
 
@@ -242,6 +247,26 @@ TEST_F(ActionsTest, StraightUpGradientTruncatesAndAClickDrawsNothing) {
   const int other = newImage(20, 20, 0, 0, 0);
   drag(other, 5, 5, 5, 5);
   for (int y = 0; y < 20; ++y) ASSERT_EQ(rgb(other, 3, y)[0], 0);
+}
+
+// A chosen background tile caps the coverage of every stroke: black over
+// white through a uniform tile of 100 leaves 255 * (1 - 100/255).
+TEST_F(ActionsTest, TheBackgroundTileCapsTheStroke) {
+  const int slot = newImage(40, 30);
+  solidBrush();
+  ws.brush.Style = 2;
+  ws.brush.Size = 10;
+  ws.foreground = ColorRecord::fromRgb(0, 0, 0);
+  draw().scheme = SchemeForeground;
+  ws.BackgroundTile = Plane8(8, 8);
+  ws.BackgroundTile.fill(100);
+  drag(slot, 18, 15, 22, 15);
+  EXPECT_EQ(rgb(slot, 20, 15), (std::array<int, 3>{154, 154, 154}));
+  EXPECT_EQ(rgb(slot, 2, 2), (std::array<int, 3>{255, 255, 255}));
+  // Without a tile the same dab paints black.
+  ws.BackgroundTile = Plane8();
+  drag(slot, 18, 15, 22, 15);
+  EXPECT_EQ(rgb(slot, 20, 15), (std::array<int, 3>{0, 0, 0}));
 }
 
 TEST_F(ActionsTest, GradientWithMixedAndASolidBrushStillMixes) {

@@ -56,6 +56,8 @@ class FakePort : public Port {
     if (onSaveDialog) onSaveDialog();
     return saveChoice;
   }
+  QStringList errors;  // texts of showError
+  void showError(const QString& text) override { errors << text; }
   bool openUrl(const QString& url) override {
     urls << url;
     return true;

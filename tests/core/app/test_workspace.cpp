@@ -768,11 +768,18 @@ TEST_F(WorkspaceTest, CommandTableIsWhole) {
       known |= s.submenu == c.submenu && s.menu == c.menu;
     EXPECT_TRUE(known) << c.caption;
   }
-  // Disabled commands do nothing when dispatched anyway.
-  ASSERT_NE(findCommand(61), nullptr);
-  EXPECT_FALSE(Workspace::commandBuilt(61));
-  ws.SettingsClick(61);
-  EXPECT_TRUE(port.messages.empty());
+  // Commands not built are disabled and do nothing when dispatched anyway.
+  const int documents = ws.DocumentCount();
+  port.messages.clear();
+  port.dialogs.clear();
+  for (const CommandEntry& c : commandTable()) {
+    if (Workspace::commandBuilt(c.id)) continue;
+    EXPECT_FALSE(ws.commandEnabled(c.id)) << c.caption;
+    ws.SettingsClick(c.id);
+    EXPECT_TRUE(port.messages.empty()) << c.caption;
+    EXPECT_TRUE(port.dialogs.empty()) << c.caption;
+    EXPECT_EQ(ws.DocumentCount(), documents) << c.caption;
+  }
 }
 
 TEST_F(WorkspaceTest, PopupMenus) {

@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QEventLoop>
 #include <QFile>
 #include <QImage>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstring>
@@ -56,6 +58,16 @@ class FilesTest : public ::testing::Test {
       }
     };
     ws.firstShow();
+  }
+
+  // Looks for scanners as the editor does at start, and waits until the
+  // lookup has told the interface.
+  void lookUpSources() {
+    QEventLoop loop;
+    QObject::connect(&ws, &Workspace::uiStateChanged, &loop, &QEventLoop::quit);
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);  // a lookup that never ends fails below
+    ws.lookForScanSources();
+    loop.exec();
   }
 
   int newImage(int w, int h) {
@@ -208,9 +220,19 @@ TEST_F(FilesTest, RufValueIsReadWithTheList) {
 
 // --- scanning ------------------------------------------------------------------------
 
-TEST_F(FilesTest, AcquireMakesAnUntitledDocumentFromTheScan) {
+// The start looks for no scanner: Acquire and Select source wait for a
+// source the lookup finds.
+TEST_F(FilesTest, ScanningIsEnabledOnceASourceIsKnown) {
+  EXPECT_FALSE(ws.commandEnabled(9));
+  EXPECT_FALSE(ws.commandEnabled(10));
+  lookUpSources();
   EXPECT_TRUE(ws.commandEnabled(9));
   EXPECT_TRUE(ws.commandEnabled(10));
+}
+
+TEST_F(FilesTest, AcquireMakesAnUntitledDocumentFromTheScan) {
+  lookUpSources();
+  ASSERT_TRUE(ws.commandEnabled(9));
   newImage(4, 4);  // Untitled1.bmp
   QStringList panel0;
   bool enabledWhileScanning = true;
@@ -283,6 +305,9 @@ class ScanConfigTest : public FilesTest {
 TEST_F(ScanConfigTest, WithoutSourcesAcquireDoesNothing) {
   Q24_USE_SANE("none", {}, false);
   start();
+  lookUpSources();
+  EXPECT_FALSE(ws.commandEnabled(9));
+  EXPECT_FALSE(ws.commandEnabled(10));
   ws.SettingsClick(9);
   EXPECT_EQ(ws.DocumentCount(), 0);
   EXPECT_TRUE(port.messages.empty());

@@ -4,15 +4,21 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
+#include <QSettings>
 #include <QTemporaryDir>
 
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "app/fake_port.h"
 #include "app/workspace.h"
 #include "files/codecs.h"
+#include "files/file_size_limit.h"
 #include "files/fixture_builders.h"
 #include "files/settings_store.h"
 
@@ -182,12 +188,42 @@ TEST_F(WorkspaceFilesTest, SaveErrors) {
   ws.SettingsClick(4);
   EXPECT_EQ(ws.CurrentDocument()->FileName, name);
   EXPECT_TRUE(ws.CurrentDocument()->IsUntitled);
-  EXPECT_TRUE(ws.status(0).startsWith(QStringLiteral("Save error:"))) << ws.status(0).toStdString();
+  EXPECT_EQ(ws.status(0),
+            QStringLiteral("Save error: %1 could not be written: No such file or directory").arg(path("missing/x.png")));
   // An extension no format writes.
   port.saveChoice = SaveChoice{path("x.ico"), -1};
   ws.SettingsClick(4);
   EXPECT_FALSE(QFile::exists(path("x.ico")));
   EXPECT_TRUE(ws.CurrentDocument()->IsUntitled);
+  EXPECT_EQ(ws.status(0), QStringLiteral("Save error: no picture format has the extension of %1").arg(path("x.ico")));
+  // Each failure is put in front of the user as well.
+  EXPECT_EQ(port.errors,
+            QStringList({QStringLiteral("Save error: %1 could not be written: No such file or directory").arg(path("missing/x.png")),
+                         ws.status(0)}));
+}
+
+// A Save over a titled document's file that cannot complete (a full disk,
+// here a file-size limit) leaves the file as it was and nothing beside it,
+// and tells the user.
+TEST_F(WorkspaceFilesTest, AFailedSaveKeepsTheFileAndSaysSo) {
+  ASSERT_EQ(encodePictureFile(path("t.bmp"), testing::fewColours(16, 16, 3), FormatParams{}), EncodeStatus::Ok);
+  const auto bytes = [this] {
+    QFile f(path("t.bmp"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  };
+  const QByteArray old = bytes();
+  ASSERT_TRUE(open(path("t.bmp")));
+  setPicture(testing::manyColours(16, 16));
+  EXPECT_EXIT(
+      {
+        testing::limitFileSize(256);
+        ws.SettingsClick(3);  // message 9 answered Yes
+        std::fprintf(stderr, "%s\n", qPrintable(ws.status(0)));
+        std::_Exit(port.messages == std::vector<int>{9} && port.errors == QStringList{ws.status(0)} ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "Save error: .*/t\\.bmp could not be written: File too large");
+  EXPECT_EQ(bytes(), old);
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("t.bmp")});
 }
 
 TEST_F(WorkspaceFilesTest, RevertRereadsTheFileOrClosesTheDocumentWhenItIsGone) {
@@ -303,6 +339,57 @@ TEST_F(WorkspaceFilesTest, BrokenFilesShowMessage6AndCloseTheNewDocument) {
     EXPECT_EQ(port.messages, std::vector<int>{6});
     EXPECT_EQ(ws.DocumentCount(), 0);
   }
+}
+
+// The Preferences' format options are the user's: saving a document that
+// was read with other options does not change them, documents made later
+// start from them, and closing writes them.
+TEST_F(WorkspaceFilesTest, PreferencesKeepTheirFormatOptionsAcrossSaves) {
+  PreferenceValues v;
+  v.userFolder = ws.directories.ImageUser;
+  v.tutorialFolder = ws.directories.TutorHtml;
+  v.gifVersion = QStringLiteral("GIF87a");
+  v.pcxVersion = 2;
+  ws.acceptPreferences(v);
+  FormatParams theirs;
+  theirs.GIF_Version = QStringLiteral("GIF89a");
+  ASSERT_EQ(encodePictureFile(path("theirs.gif"), testing::fewColours(8, 6, 3), theirs), EncodeStatus::Ok);
+  ASSERT_TRUE(open(path("theirs.gif")));
+  EXPECT_EQ(ws.CurrentDocument()->formatParams.GIF_Version, QStringLiteral("GIF89a"));
+  port.saveChoice = SaveChoice{path("again.gif"), -1};
+  ws.SettingsClick(4);
+  EXPECT_EQ(read(path("again.gif")).params.GIF_Version, QStringLiteral("GIF89a"));
+
+  EXPECT_EQ(ws.formatPreferences.GIF_Version, QStringLiteral("GIF87a"));
+  EXPECT_EQ(ws.formatPreferences.PCX_Version, 2);
+  newImage(8, 6);
+  EXPECT_EQ(ws.CurrentDocument()->formatParams.GIF_Version, QStringLiteral("GIF87a"));
+  port.saveChoice = SaveChoice{path("mine.gif"), -1};
+  ws.SettingsClick(4);
+  EXPECT_EQ(read(path("mine.gif")).params.GIF_Version, QStringLiteral("GIF87a"));
+
+  ws.saveSettings();
+  QSettings stored(SettingsStore::filePath(), QSettings::IniFormat);
+  EXPECT_EQ(stored.value(QStringLiteral("File_Formats/GIF_Version")).toString(), QStringLiteral("GIF87a"));
+  EXPECT_EQ(stored.value(QStringLiteral("File_Formats/PCX_Version")).toInt(), 2);
+}
+
+// The folder button of the Preferences stores its choice at once; OK then
+// reads the user files of that folder.
+TEST_F(WorkspaceFilesTest, PreferencesOkReadsTheChosenUserFolder) {
+  QTemporaryDir other;
+  QFile brush(QDir(other.path()).filePath(QStringLiteral("soft.qbr")));
+  ASSERT_TRUE(brush.open(QIODevice::WriteOnly));
+  brush.write(QByteArray(1114, '\0'));
+  brush.close();
+  const UserFileKind* qbr = userFileKindByCode(99);
+  ws.directories.ImageUser = other.path();  // as the folder button does
+  PreferenceValues v;
+  v.userFolder = other.path();
+  v.tutorialFolder = ws.directories.TutorHtml;
+  ws.acceptPreferences(v);
+  ASSERT_EQ(ws.userFiles().of(*qbr).size(), 1);
+  EXPECT_TRUE(ws.userFiles().of(*qbr).front().endsWith(QStringLiteral("soft.qbr")));
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <vector>
+
 #include "app/fake_port.h"
 #include "app/workspace.h"
 
@@ -131,19 +133,43 @@ TEST_F(WorkspaceUndoTest, EachDocumentKeepsItsRingAndClosingClearsIt) {
   EXPECT_EQ(ws.undoRing(0).count(), 0);
 }
 
-TEST_F(WorkspaceUndoTest, LoweringMaxBuffClearsRingsAboveIt) {
-  newImage(4, 4);
-  for (int i = 0; i < 5; ++i) ws.PushUndo();
-  newImage(4, 4);
-  ws.PushUndo();
-  PreferenceValues v;
-  v.userFolder = ws.directories.ImageUser;
-  v.tutorialFolder = ws.directories.TutorHtml;
-  v.maxBuff = 3;
-  ws.acceptPreferences(v);
-  EXPECT_EQ(ws.undoRing(0).count(), 0);  // used positions 3 and 4
-  EXPECT_EQ(ws.undoRing(1).count(), 1);  // only position 0
-  for (int slot : {0, 1}) EXPECT_FALSE(ws.undoRing(slot).usesPositionsFrom(3));
+// A ring that wrapped under one MaxBuff steps back through every snapshot
+// that fits under another, newest first: raising keeps them all, lowering
+// keeps the newest.
+TEST_F(WorkspaceUndoTest, ChangingMaxBuffKeepsTheSnapshotsThatFit) {
+  const struct {
+    int before, after;
+    std::vector<int> restored;  // greys, newest first, until Undo is disabled
+  } cases[] = {
+      {3, 5, {60, 50, 40}},
+      {3, 10, {60, 50, 40}},
+      {5, 3, {60, 50, 40}},
+      {5, 1, {60}},
+  };
+  for (const auto& c : cases) {
+    ws.CloseAllDocuments();
+    ws.undo.MaxBuff = c.before;
+    ws.undoSettingsChanged();
+    newImage(4, 4);
+    // Six pushes wrap a ring of three; the snapshot of each holds the grey before it.
+    for (uint8_t v : {10, 20, 30, 40, 50, 60}) {
+      paint(v);
+      ws.PushUndo();
+    }
+    paint(70);
+    PreferenceValues v;
+    v.userFolder = ws.directories.ImageUser;
+    v.tutorialFolder = ws.directories.TutorHtml;
+    v.maxBuff = c.after;
+    ws.acceptPreferences(v);
+    EXPECT_FALSE(ws.undoRing(ws.CurrentIndex()).usesPositionsFrom(c.after)) << c.before << "->" << c.after;
+    std::vector<int> restored;
+    while (ws.commandEnabled(11) && restored.size() < 12) {
+      ws.SettingsClick(11);
+      restored.push_back(grey());
+    }
+    EXPECT_EQ(restored, std::vector<int>(c.restored.begin(), c.restored.end())) << c.before << "->" << c.after;
+  }
 }
 
 TEST_F(WorkspaceUndoTest, PngSnapshotsAreRestoredAfterSwitchingToPlanes) {

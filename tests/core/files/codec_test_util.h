@@ -2,6 +2,7 @@
 // Pictures, comparisons and little-endian byte builders for the codec tests.
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cmath>
 #include <cstdint>
@@ -117,6 +118,28 @@ struct Bytes {
   }
   size_t size() const { return v.size(); }
 };
+
+// Sets the size in a PNG's header chunk, big-endian, and the chunk's CRC.
+inline void setPngSize(ByteVector& png, uint32_t w, uint32_t h) {
+  for (int i = 0; i < 4; ++i) {
+    png[16 + i] = static_cast<uint8_t>(w >> (24 - 8 * i));
+    png[20 + i] = static_cast<uint8_t>(h >> (24 - 8 * i));
+  }
+  const uint32_t crc = static_cast<uint32_t>(crc32(0, png.data() + 12, 17));
+  for (int i = 0; i < 4; ++i) png[29 + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
+}
+
+// Sets the size in the first frame header of a JPEG (baseline or progressive).
+inline void setJpegSize(ByteVector& jpeg, int w, int h) {
+  for (size_t i = 0; i + 8 < jpeg.size(); ++i)
+    if (jpeg[i] == 0xff && (jpeg[i + 1] == 0xc0 || jpeg[i + 1] == 0xc2)) {
+      jpeg[i + 5] = static_cast<uint8_t>(h >> 8);
+      jpeg[i + 6] = static_cast<uint8_t>(h);
+      jpeg[i + 7] = static_cast<uint8_t>(w >> 8);
+      jpeg[i + 8] = static_cast<uint8_t>(w);
+      return;
+    }
+}
 
 inline DecodeResult decode(const ByteVector& bytes, PictureFormat format, bool all = false,
                            ColorRecord background = ColorRecord::fromRgb(1, 2, 3)) {

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <gif_lib.h>
 #include <tiffio.h>
@@ -14,6 +15,7 @@ extern "C" {
 }
 
 #include <array>
+#include <functional>
 #include <vector>
 
 #include "codec_test_util.h"
@@ -104,6 +106,18 @@ inline ByteVector readAll(const QString& path) {
   if (!f.open(QIODevice::ReadOnly)) return {};
   const QByteArray b = f.readAll();
   return ByteVector(b.begin(), b.end());
+}
+
+// One TIFF page written by libtiff with the fields `write` sets and the rows
+// it writes, as the file's bytes.
+inline ByteVector tiffPage(const std::function<void(TIFF*)>& write) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("page.tif"));
+  TIFF* t = TIFFOpen(QFile::encodeName(path).constData(), "w");
+  if (!t) return {};
+  write(t);
+  TIFFClose(t);
+  return testing::readAll(path);
 }
 
 // An AVI of raw BGR frames at `fps` frames a second; false when this FFmpeg

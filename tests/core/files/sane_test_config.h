@@ -41,6 +41,21 @@ inline std::vector<std::string> saneLines(std::vector<std::string> extra) {
   return lines;
 }
 
+// A SANE folder like a desktop's: the test backend and genesys, a local-only
+// backend that keeps statics of its own for its exit routine, with the
+// system's configuration of it (without which it does not start). False
+// when the system has no genesys configuration.
+inline bool writeSaneFolderWithLocalBackend(const std::filesystem::path& dir) {
+  const std::filesystem::path conf = "/etc/sane.d/genesys.conf";
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(conf, ec)) return false;
+  std::filesystem::create_directories(dir, ec);
+  std::ofstream(dir / "dll.conf") << "test\ngenesys\n";
+  std::ofstream(dir / "test.conf") << "number_of_devices 2\nresolution 10.0\n";
+  std::filesystem::copy_file(conf, dir / "genesys.conf", std::filesystem::copy_options::overwrite_existing, ec);
+  return !ec;
+}
+
 }  // namespace q24::testing
 
 #define Q24_USE_SANE(name, ...)                                                           \

@@ -5,9 +5,10 @@
 #include <QTemporaryDir>
 
 #include <png.h>
-#include <zlib.h>
 
 #include <csetjmp>
+#include <functional>
+#include <limits>
 #include <map>
 
 #include "fixture_builders.h"
@@ -125,11 +126,60 @@ TEST(BmpReader, RunLengthBitmaps) {
   const auto s = [&](int i) { return sixteen[i]; };
   expectPicture(decode(bmp(40, 5, 2, 4, 2, sixteen, rle4), PictureFormat::Bmp),
                 {{s(3), s(4), s(5), s(6), s(6)}, {s(1), s(2), s(1), s(2), s(1)}});
-  // Runs past the row, deltas past the picture, a missing end: refused.
-  for (const ByteVector& broken : {ByteVector{5, 1, 0, 1}, ByteVector{0, 2, 0, 9, 1, 1, 0, 1},
-                                   ByteVector{0, 5, 1, 1, 1, 1, 1, 0, 0, 1}, ByteVector{4, 1, 0, 0}})
+  // Runs and stretches past the row are cut at the width, as writers that
+  // fill the padded row expect; the next code starts the next row.
+  expectPicture(decode(bmp(40, 3, 2, 8, 1, {A, B, C}, {5, 1, 0, 0, 0, 5, 2, 2, 0, 0, 0, 0, 0, 1}, {}, 3),
+                       PictureFormat::Bmp),
+                {{C, C, A}, {B, B, B}});
+  // Deltas past the picture, runs past the last row, a missing end, an index
+  // beyond the palette: refused.
+  for (const ByteVector& broken :
+       {ByteVector{0, 2, 0, 9, 1, 1, 0, 1}, ByteVector{0, 0, 0, 0, 0, 0, 1, 1, 0, 1}, ByteVector{4, 1, 0, 0},
+        ByteVector{2, 7, 0, 1}})
     EXPECT_EQ(decode(bmp(40, 4, 3, 8, 1, {A, B}, broken, {}, 2), PictureFormat::Bmp).status,
               DecodeStatus::WrongFormat);
+}
+
+TEST(BmpReader, RunLengthFromImageMagickWithPaddedRows) {
+  // `convert src.ppm -type palette -compress RLE` of testing::fewColours(67, 9, 12):
+  // a version 5 header and RLE8 rows of 68 pixels for a width of 67.
+  const ByteVector file = testing::readAll(QStringLiteral(Q24_FIXTURES "/files/rle8_padded_rows.bmp"));
+  ASSERT_FALSE(file.empty());
+  const DecodeResult r = decode(file, PictureFormat::Bmp);
+  ASSERT_EQ(r.status, DecodeStatus::Ok);
+  EXPECT_TRUE(testing::samePixels(r.frames[0].picture, testing::fewColours(67, 9, 12)));
+}
+
+TEST(BmpReader, AlphaOverTheBackground) {
+  const auto over = [](int c, int a, int bg) { return (c * a + bg * (255 - a) + 127) / 255; };
+  const RGB half{over(200, 128, 1), over(100, 128, 2), over(50, 128, 3)};
+  const RGB opaque{200, 100, 50};
+  const uint32_t r8 = 0xff0000, g8 = 0xff00, b8 = 0xff, a8 = 0xff000000;
+  struct Case {
+    const char* name;
+    int headerSize, compression;
+    std::vector<uint32_t> masks;
+    ByteVector pixels;
+    RGB want;
+  };
+  const Case cases[] = {
+      {"v5 bit fields", 124, 3, {r8, g8, b8, a8}, {50, 100, 200, 128}, half},
+      {"v4 without bit fields: its alpha mask still counts", 108, 0, {0, 0, 0, a8}, {50, 100, 200, 128}, half},
+      {"40-byte header with alpha bit fields", 40, 6, {r8, g8, b8, a8}, {50, 100, 200, 128}, half},
+      {"v5 whose alpha is zero everywhere is opaque", 124, 3, {r8, g8, b8, a8}, {50, 100, 200, 0}, opaque},
+      {"40-byte header: the fourth byte is unused", 40, 0, {}, {50, 100, 200, 128}, opaque},
+      {"v5 with no alpha mask", 124, 3, {r8, g8, b8, 0}, {50, 100, 200, 128}, opaque},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    expectPicture(decode(bmp(c.headerSize, 1, 1, 32, c.compression, {}, c.pixels, c.masks), PictureFormat::Bmp,
+                         false, Background),
+                  {{c.want}});
+  }
+  // 16 bits, 1-5-5-5 with the top bit as alpha: one pixel shown, one clear.
+  expectPicture(decode(bmp(124, 2, 1, 16, 3, {}, {0x00, 0xfc, 0x1f, 0x00}, {0x7c00, 0x03e0, 0x001f, 0x8000}),
+                       PictureFormat::Bmp, false, Background),
+                {{RGB{255, 0, 0}, RGB{1, 2, 3}}});
 }
 
 TEST(BmpReader, InconsistentHeadersAreRefused) {
@@ -276,8 +326,21 @@ TEST(TgaReader, EveryTypeAndOrigin) {
   expectPicture(decode(tga(0, 2, 0, 0, 0, 2, 2, 24, 0, four), PictureFormat::Tga), {{p3, p4}, {p1, p2}});
   expectPicture(decode(tga(0, 2, 0, 0, 0, 2, 2, 24, 0x20, four), PictureFormat::Tga), {{p1, p2}, {p3, p4}});
   expectPicture(decode(tga(0, 2, 0, 0, 0, 2, 2, 24, 0x10, four), PictureFormat::Tga), {{p4, p3}, {p2, p1}});
-  // 32 bits (alpha ignored) and 16 bits.
-  expectPicture(decode(tga(0, 2, 0, 0, 0, 1, 1, 32, 0x28, {1, 2, 3, 0}), PictureFormat::Tga), {{p1}});
+  // 32 bits with eight alpha bits over the background, unless every alpha
+  // is zero or the descriptor gives no alpha bits; then 16 bits.
+  const auto over = [](int c, int a, int bg) { return (c * a + bg * (255 - a) + 127) / 255; };
+  expectPicture(decode(tga(0, 2, 0, 0, 0, 2, 1, 32, 0x28, {1, 2, 3, 0, 1, 2, 3, 0}), PictureFormat::Tga,
+                       false, Background),
+                {{p1, p1}});
+  expectPicture(decode(tga(0, 2, 0, 0, 0, 2, 1, 32, 0x28, {50, 100, 200, 128, 1, 2, 3, 0}), PictureFormat::Tga,
+                       false, Background),
+                {{RGB{over(200, 128, 1), over(100, 128, 2), over(50, 128, 3)}, RGB{1, 2, 3}}});
+  expectPicture(decode(tga(0, 10, 0, 0, 0, 2, 1, 32, 0x28, {0x81, 50, 100, 200, 255}), PictureFormat::Tga,
+                       false, Background),
+                {{RGB{200, 100, 50}, RGB{200, 100, 50}}});
+  expectPicture(decode(tga(0, 2, 0, 0, 0, 1, 1, 32, 0x20, {50, 100, 200, 128}), PictureFormat::Tga, false,
+                       Background),
+                {{RGB{200, 100, 50}}});
   expectPicture(decode(tga(0, 2, 0, 0, 0, 2, 1, 16, 0x20, {0x00, 0x7c, 0x1f, 0x00}), PictureFormat::Tga),
                 {{RGB{255, 0, 0}, RGB{0, 0, 255}}});
   // Colour-mapped, the map starting at entry 1; grey.
@@ -504,6 +567,148 @@ TEST(TiffReader, PagesAndPhotometrics) {
   EXPECT_EQ(rgbAt(r.frames[1].picture, 0, 0), (RGB{128, 128, 128}));
 }
 
+TEST(TiffReader, EveryOrientationTurnsOrMirrorsToThePicture) {
+  // The picture A B C over D E F, as each orientation stores it: 5 to 8 keep
+  // its columns as rows.
+  const RGB E{90, 91, 92}, F{0, 128, 255};
+  const std::vector<std::vector<RGB>> stored[8] = {
+      {{A, B, C}, {D, E, F}}, {{C, B, A}, {F, E, D}}, {{F, E, D}, {C, B, A}}, {{D, E, F}, {A, B, C}},
+      {{A, D}, {B, E}, {C, F}}, {{C, F}, {B, E}, {A, D}}, {{F, C}, {E, B}, {D, A}}, {{D, A}, {E, B}, {F, C}}};
+  for (int orientation = 1; orientation <= 8; ++orientation) {
+    SCOPED_TRACE(orientation);
+    const auto& rows = stored[orientation - 1];
+    const ByteVector rgb = testing::tiffPage([&](TIFF* t) {
+      TIFFSetField(t, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(rows[0].size()));
+      TIFFSetField(t, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(rows.size()));
+      TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+      TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3);
+      TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+      TIFFSetField(t, TIFFTAG_ORIENTATION, orientation);
+      for (uint32_t y = 0; y < rows.size(); ++y) {
+        std::vector<uint8_t> row;
+        for (const RGB& c : rows[y]) row.insert(row.end(), c.begin(), c.end());
+        TIFFWriteScanline(t, row.data(), y, 0);
+      }
+    });
+    expectPicture(decode(rgb, PictureFormat::Tiff), {{A, B, C}, {D, E, F}});
+    // Floating point pages take the same turns.
+    const ByteVector real = testing::tiffPage([&](TIFF* t) {
+      TIFFSetField(t, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(rows[0].size()));
+      TIFFSetField(t, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(rows.size()));
+      TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 32);
+      TIFFSetField(t, TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_IEEEFP);
+      TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3);
+      TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+      TIFFSetField(t, TIFFTAG_ORIENTATION, orientation);
+      for (uint32_t y = 0; y < rows.size(); ++y) {
+        std::vector<float> row;
+        for (const RGB& c : rows[y])
+          for (int v : c) row.push_back(static_cast<float>(v) / 255);
+        TIFFWriteScanline(t, row.data(), y, 0);
+      }
+    });
+    expectPicture(decode(real, PictureFormat::Tiff), {{A, B, C}, {D, E, F}});
+  }
+}
+
+// A 32-bit floating point page of `samples` per pixel (extra ones alpha).
+ByteVector floatTiff(uint32_t w, uint32_t h, int samples, const std::vector<float>& values,
+                     const std::function<void(TIFF*)>& layout = nullptr) {
+  return testing::tiffPage([&](TIFF* t) {
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, w);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, h);
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 32);
+    TIFFSetField(t, TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_IEEEFP);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, samples);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, samples >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK);
+    if (samples == 2 || samples == 4) {
+      const uint16_t alpha = EXTRASAMPLE_UNASSALPHA;
+      TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, &alpha);
+    }
+    if (layout) layout(t);
+    if (TIFFIsTiled(t)) {
+      uint32_t tw = 0, th = 0;
+      TIFFGetField(t, TIFFTAG_TILEWIDTH, &tw);
+      TIFFGetField(t, TIFFTAG_TILELENGTH, &th);
+      std::vector<float> tile(static_cast<size_t>(tw) * th * samples);
+      for (uint32_t y0 = 0; y0 < h; y0 += th)
+        for (uint32_t x0 = 0; x0 < w; x0 += tw) {
+          std::fill(tile.begin(), tile.end(), 0.f);
+          for (uint32_t y = y0; y < std::min(h, y0 + th); ++y)
+            for (uint32_t x = x0; x < std::min(w, x0 + tw); ++x)
+              for (int s = 0; s < samples; ++s)
+                tile[((y - y0) * tw + (x - x0)) * samples + s] =
+                    values[(static_cast<size_t>(y) * w + x) * samples + s];
+          TIFFWriteTile(t, tile.data(), x0, y0, 0, 0);
+        }
+      return;
+    }
+    uint16_t planar = PLANARCONFIG_CONTIG;
+    TIFFGetFieldDefaulted(t, TIFFTAG_PLANARCONFIG, &planar);
+    std::vector<float> row(static_cast<size_t>(w) * samples);
+    for (int s = 0; s < (planar == PLANARCONFIG_SEPARATE ? samples : 1); ++s)
+      for (uint32_t y = 0; y < h; ++y) {
+        for (uint32_t x = 0; x < w; ++x)
+          for (int k = 0; k < samples; ++k) {
+            const float v = values[(static_cast<size_t>(y) * w + x) * samples + k];
+            if (planar == PLANARCONFIG_SEPARATE) {
+              if (k == s) row[x] = v;
+            } else {
+              row[x * samples + k] = v;
+            }
+          }
+        TIFFWriteScanline(t, row.data(), y, static_cast<uint16_t>(s));
+      }
+  });
+}
+
+TEST(TiffReader, FloatSamplesScaleFromZeroToOne) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  // Grey: 0 to 1 as 0 to 255, rounded; outside clamped; not a number is 0.
+  expectPicture(decode(floatTiff(6, 1, 1, {0.f, 0.5f, 1.f, 2.f, -1.f, nan}), PictureFormat::Tiff),
+                {{RGB{0, 0, 0}, RGB{128, 128, 128}, RGB{255, 255, 255}, RGB{255, 255, 255}, RGB{0, 0, 0},
+                  RGB{0, 0, 0}}});
+  // RGB, LZW with the floating point predictor.
+  const std::vector<float> rgb = {0.25f, 0.5f, 1.f, nan, 1.5f, -0.1f};
+  expectPicture(decode(floatTiff(2, 1, 3, rgb,
+                                 [](TIFF* t) {
+                                   TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+                                   TIFFSetField(t, TIFFTAG_PREDICTOR, PREDICTOR_FLOATINGPOINT);
+                                 }),
+                       PictureFormat::Tiff),
+                {{RGB{64, 128, 255}, RGB{0, 255, 0}}});
+  // Alpha over the background, for grey and for RGB.
+  const auto over = [](int c, int a, int bg) { return (c * a + bg * (255 - a) + 127) / 255; };
+  expectPicture(decode(floatTiff(2, 1, 4, {1.f, 0.f, 0.f, 0.5f, 0.f, 1.f, 0.f, 0.f}), PictureFormat::Tiff, false,
+                       Background),
+                {{RGB{over(255, 128, 1), over(0, 128, 2), over(0, 128, 3)}, RGB{1, 2, 3}}});
+  expectPicture(decode(floatTiff(1, 1, 2, {1.f, 1.f}), PictureFormat::Tiff, false, Background),
+                {{RGB{255, 255, 255}}});
+  // Tiles past the picture's edges, and one plane per sample in strips of two rows.
+  std::vector<float> values;
+  std::vector<std::vector<RGB>> want(17, std::vector<RGB>(20));
+  for (int y = 0; y < 17; ++y)
+    for (int x = 0; x < 20; ++x) {
+      const RGB c{x * 12, y * 15, (x + y) % 2 ? 255 : 0};
+      want[y][x] = c;
+      for (int v : c) values.push_back(static_cast<float>(v) / 255);
+    }
+  expectPicture(decode(floatTiff(20, 17, 3, values,
+                                 [](TIFF* t) {
+                                   TIFFSetField(t, TIFFTAG_TILEWIDTH, 16);
+                                   TIFFSetField(t, TIFFTAG_TILELENGTH, 16);
+                                 }),
+                       PictureFormat::Tiff),
+                want);
+  expectPicture(decode(floatTiff(20, 17, 3, values,
+                                 [](TIFF* t) {
+                                   TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_SEPARATE);
+                                   TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 2);
+                                 }),
+                       PictureFormat::Tiff),
+                want);
+}
+
 TEST(JpegReader, CmykAdobeInvertedAndProgressive) {
   // Pure colours survive CMYK and YCCK nearly unchanged.
   Plane24 p(16, 16);
@@ -611,19 +816,7 @@ TEST(CodecLimits, HeadersAbove2To28PixelsAreTooLarge) {
   huge.push_back({PictureFormat::Tga, tga(0, 2, 0, 0, 0, 65535, 65535, 24, 0, {1, 2, 3})});
   huge.push_back({PictureFormat::Ppm, text("P6 20000 20000 255\nabc")});
   huge.push_back({PictureFormat::Png, png(1, 1, PNG_COLOR_TYPE_RGB, 8, {{1, 2, 3}})});
-  // PNG width at 16, height at 20 (big-endian): 16385 x 16385.
-  for (int at : {16, 20}) {
-    huge.back().second[at] = 0;
-    huge.back().second[at + 1] = 0;
-    huge.back().second[at + 2] = 0x40;
-    huge.back().second[at + 3] = 0x01;
-  }
-  {
-    // The header's CRC over its type and data, so only the size is wrong.
-    ByteVector& p = huge.back().second;
-    const uint32_t crc = static_cast<uint32_t>(crc32(0, p.data() + 12, 17));
-    for (int i = 0; i < 4; ++i) p[29 + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
-  }
+  testing::setPngSize(huge.back().second, 16385, 16385);
   ByteVector gif = testing::makeGif(1, 1, {testing::GifFrame{0, 0, 1, 1, {0}}});
   gif[6] = gif[7] = gif[8] = gif[9] = 0xff;  // screen 65535 x 65535
   huge.push_back({PictureFormat::Gif, gif});
@@ -634,13 +827,7 @@ TEST(CodecLimits, HeadersAbove2To28PixelsAreTooLarge) {
   FormatParams f;
   ByteVector jpeg;
   ASSERT_TRUE(encodePictureBytes(testing::smooth(8, 8), f, PictureFormat::Jpeg, jpeg));
-  // The frame header's height and width follow the 0xffc0 marker's length and precision.
-  for (size_t i = 0; i + 8 < jpeg.size(); ++i)
-    if (jpeg[i] == 0xff && jpeg[i + 1] == 0xc0) {
-      jpeg[i + 5] = jpeg[i + 7] = 0x40;  // 16385 x 16385
-      jpeg[i + 6] = jpeg[i + 8] = 0x01;
-      break;
-    }
+  testing::setJpegSize(jpeg, 16385, 16385);
   EXPECT_EQ(decode(jpeg, PictureFormat::Jpeg).status, DecodeStatus::TooLarge);
 }
 

@@ -133,6 +133,24 @@ TEST(CodecRoundTrip, LosslessFormatsAndTheirOptions) {
   }
 }
 
+TEST(CodecRoundTrip, PcxVersionOptionWritesAHeaderVersionOtherReadersKnow) {
+  // The header's versions are 0 (2.5), 2, 3, 4 and 5: there is no 1.
+  const Plane24 picture = testing::fewColours(5, 3, 4);
+  constexpr uint8_t Header[5] = {0, 2, 3, 4, 5};
+  ByteVector bytes;
+  for (int version = 1; version <= 5; ++version) {
+    FormatParams f;
+    f.PCX_Version = version;
+    ASSERT_TRUE(encodePictureBytes(picture, f, PictureFormat::Pcx, bytes));
+    EXPECT_EQ(bytes[1], Header[version - 1]) << version;
+  }
+  // A version byte of 1, as files of older writers carry, still reads as the first entry.
+  bytes[1] = 1;
+  const DecodeResult r = decodePictureBytes(bytes, PictureFormat::Pcx, ColorRecord{}, false);
+  ASSERT_EQ(r.status, DecodeStatus::Ok);
+  EXPECT_EQ(r.params.PCX_Version, 1);
+}
+
 TEST(CodecRoundTrip, BmpRunLengthIsUsedOnlyWhenAPaletteHoldsThePicture) {
   FormatParams f;
   f.BMP_Compression = 1;

@@ -6,6 +6,8 @@
 #include <QSettings>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <ostream>
@@ -16,6 +18,7 @@
 
 #include "app/fake_port.h"
 #include "app/workspace.h"
+#include "files/file_size_limit.h"
 #include "files/settings_store.h"
 
 // Failure messages show values as text.
@@ -53,7 +56,11 @@ std::map<std::string, QVariant> snapshot(Workspace& ws) {
 QVariant otherValue(const SettingsStore::Entry& e, const QVariant& now, int i) {
   switch (e.type) {
     case Type::Bool: return !now.toBool();
-    case Type::String: return now.toString() + QStringLiteral("/other_") + QLatin1String(e.key);
+    case Type::String:
+      // A key with choices takes another of them; reading keeps only those.
+      for (const QString& c : e.choices)
+        if (c != now.toString()) return c;
+      return now.toString() + QStringLiteral("/other_") + QLatin1String(e.key);
     case Type::Int:
       if (std::string_view(e.section) == "Colors")
         return static_cast<int>((now.toUInt() + 0x010203U * static_cast<unsigned>(i + 1)) &
@@ -115,10 +122,10 @@ TEST_F(SettingsStoreTest, FirstStartOnACleanMachine) {
   EXPECT_EQ(ws.brush.Capacity, 4194304);
   EXPECT_EQ(ws.bump.Scale, 1.0f);
   EXPECT_EQ(ws.bumpMode, 0);
-  EXPECT_EQ(ws.formatParams.JPEG_Quality, 50);
-  EXPECT_EQ(ws.formatParams.PCX_Version, 5);
-  EXPECT_EQ(ws.formatParams.BMP_Version, 1);
-  EXPECT_EQ(ws.formatParams.GIF_Version, QStringLiteral("GIF89a"));
+  EXPECT_EQ(ws.formatPreferences.JPEG_Quality, 50);
+  EXPECT_EQ(ws.formatPreferences.PCX_Version, 5);
+  EXPECT_EQ(ws.formatPreferences.BMP_Version, 1);
+  EXPECT_EQ(ws.formatPreferences.GIF_Version, QStringLiteral("GIF89a"));
   EXPECT_EQ(ws.undo.MaxBuff, 5);
   EXPECT_EQ(ws.undo.MaxStrokes, 10);
   EXPECT_EQ(ws.undo.BufferType, 0);
@@ -391,11 +398,45 @@ TEST_F(SettingsStoreTest, WrongTypedValueGivesThatKeysDefault) {
   EXPECT_EQ(ws.brush.Sizevary, 0.0f);
   EXPECT_EQ(ws.foreground.value, 0xffffffU);
   EXPECT_EQ(ws.background.value, 255U);
-  EXPECT_EQ(ws.formatParams.JPEG_Quality, 50);
+  EXPECT_EQ(ws.formatPreferences.JPEG_Quality, 50);
   EXPECT_TRUE(ws.marks().pageTabs);
   EXPECT_TRUE(ws.channels.red);
   EXPECT_EQ(ws.undo.MaxBuff, 5);
-  EXPECT_EQ(ws.formatParams.GIF_Version, QStringLiteral("GIF89a"));
+  EXPECT_EQ(ws.formatPreferences.GIF_Version, QStringLiteral("GIF89a"));
+}
+
+// Hand-edited values come in as the controls editing them would allow.
+TEST_F(SettingsStoreTest, ValuesOutOfTheirRangesAreBroughtIntoThem) {
+  store({
+      {"Brushes/Size", 100000},
+      {"Brushes/Style", -3},
+      {"Brushes/Step", 0},
+      {"Brushes/Thickness", -8},
+      {"Brushes/Capacity", 99999999},
+      {"Brushes/Sizevary", 250},
+      {"BrushTypes/Br3_PointNumber", 0},
+      {"File_Formats/JPEG_Quality", 500},
+      {"File_Formats/PNG_Compression", 40},
+      {"File_Formats/GIF_Version", "GIF99z"},
+      {"UndoBuffer/MaxBuff", 0},
+      {"New_Image/Width", 1},
+      {"Font/Size", -1},
+  });
+  Program p;
+  Workspace& ws = p.ws;
+  EXPECT_EQ(ws.brush.Size, 100);
+  EXPECT_EQ(ws.brush.Style, 0);
+  EXPECT_EQ(ws.brush.Step, 1);
+  EXPECT_EQ(ws.brush.Thickness, 1);
+  EXPECT_EQ(ws.brush.Capacity, 4194304);
+  EXPECT_FLOAT_EQ(ws.brush.Sizevary, 1.0f);
+  EXPECT_EQ(ws.brushTypes.Br3_PointNumber, 1);
+  EXPECT_EQ(ws.formatPreferences.JPEG_Quality, 100);
+  EXPECT_EQ(ws.formatPreferences.PNG_Compression, 9);
+  EXPECT_EQ(ws.formatPreferences.GIF_Version, QStringLiteral("GIF89a"));
+  EXPECT_EQ(ws.undo.MaxBuff, 1);
+  EXPECT_EQ(ws.newImage.width, 2);
+  EXPECT_EQ(ws.textFont.size, 1);
 }
 
 // A settings file that cannot be read gives the defaults and a program that
@@ -436,6 +477,39 @@ TEST_F(SettingsStoreTest, CorruptOrUnreadableFileGivesDefaults) {
     EXPECT_EQ(next.ws.brush.Size, c.writableAfter ? 33 : 10);
     EXPECT_EQ(next.ws.newImage.width, c.writableAfter ? 4 : 400);
   }
+}
+
+// A settings file that cannot be written whole (a full disk, here a
+// file-size limit) leaves the old file as it was and nothing beside it, and
+// says so; keys the program does not know survive a write.
+TEST_F(SettingsStoreTest, AFailedWriteKeepsTheOldFile) {
+  store({{"Brushes/Size", 21}, {"Elsewhere/Unknown", "kept"}});
+  const auto bytes = [this] {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  };
+  const QByteArray old = bytes();
+  ASSERT_FALSE(old.isEmpty());
+  Program p;
+  EXPECT_EQ(p.ws.brush.Size, 21);
+  p.ws.brush.Size = 33;
+  EXPECT_EXIT(
+      {
+        testing::limitFileSize(static_cast<rlim_t>(old.size()) + 64);
+        const bool written = p.ws.saveSettings();
+        std::fprintf(stderr, "%s\n", qPrintable(p.ws.status(0)));
+        std::_Exit(!written && p.port.errors == QStringList{p.ws.status(0)} ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "Save error: .*Quirinova_24\\.ini could not be written: ");
+  EXPECT_EQ(bytes(), old);
+  EXPECT_EQ(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files | QDir::Hidden),
+            QStringList{QFileInfo(path).fileName()});
+
+  EXPECT_TRUE(p.ws.saveSettings());
+  EXPECT_TRUE(p.port.errors.isEmpty());
+  EXPECT_EQ(stored("Brushes/Size").toInt(), 33);
+  EXPECT_EQ(stored("Elsewhere/Unknown").toString(), QStringLiteral("kept"));
+  EXPECT_EQ(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
 TEST_F(SettingsStoreTest, BrowseDefaultsToTheOpenFolderAsJustRead) {

@@ -5,8 +5,13 @@
 #include <QTemporaryDir>
 
 #include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
+#include "app/fake_port.h"
+#include "app/workspace.h"
+#include "files/file_size_limit.h"
 #include "files/paths.h"
 #include "files/user_files.h"
 
@@ -132,6 +137,33 @@ TEST_F(UserFilesTest, ListsFollowTheFolder) {
   EXPECT_TRUE(lists.of(kind(33)).first().startsWith(folder()));
   EXPECT_FALSE(lists.rebuild(folder() + QStringLiteral("/nope")));
   EXPECT_TRUE(lists.of(kind(33)).isEmpty());
+}
+
+// A save through the workspace that cannot complete (a full disk, here a
+// file-size limit) tells the user, keeps an existing file as it was and
+// lists nothing new.
+TEST_F(UserFilesTest, AFailedSaveKeepsTheOldFileAndListsNothingNew) {
+  const QByteArray old = QByteArray("old brush") + QByteArray(21, ' ') + QByteArray(1084, '\x07');
+  writeBytes(QStringLiteral("old.QBR"), old);
+  testing::FakePort port;
+  Workspace ws(port);
+  ws.directories.ImageUser = folder();
+  ws.RebuildUserFileLists();
+  ws.userSaveKind = 99;
+  EXPECT_EXIT(
+      {
+        testing::limitFileSize(512);
+        const bool savedNew = ws.SaveUserFile(QStringLiteral("new"), QStringLiteral("d"));
+        const bool savedOld = ws.SaveUserFile(QStringLiteral("old"), QStringLiteral("d"));
+        for (const QString& e : port.errors) std::fprintf(stderr, "%s\n", qPrintable(e));
+        std::_Exit(!savedNew && !savedOld && port.errors.size() == 2 && port.messages.empty() &&
+                           ws.userFiles().of(kind(99)).size() == 1
+                       ? 0
+                       : 1);
+      },
+      ::testing::ExitedWithCode(0), "Save error: .*/new\\.QBR could not be written: File too large");
+  EXPECT_EQ(fileBytes(QStringLiteral("old.QBR")), old);
+  EXPECT_EQ(QDir(folder()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("old.QBR")});
 }
 
 }  // namespace

@@ -162,12 +162,11 @@ TEST_F(BlendTest, BumpReadsTheNeighbourAtTheOffsets) {
   // Coverage 255: w = full, relief 2 * (255 - 40) = 430 limited to 255.
   b.blendDab(pixel(255), grey);
   EXPECT_EQ(result(), (std::array<int, 3>{255, 255, 255}));
-  // Coverage 50: relief 20; a = 51, w = 51 * 16384.
+  // Coverage 50: relief 20, so the colour is 100 + 20; a = 51, w = 51 * 16384
+  // = 835584: (835584 * 120 >> 22) + (3358720 * 100 >> 22) = 23 + 80.
   DabBlender c = blender();
   c.blendDab(pixel(50), grey);
-  const int64_t w = 51 * 16384;
-  const int expected = static_cast<int>(((w * 120) >> 22) + (((FixedOne - w) * 100) >> 22));
-  EXPECT_EQ(result(), (std::array<int, 3>{expected, expected, expected}));
+  EXPECT_EQ(result(), (std::array<int, 3>{103, 103, 103}));
 }
 
 TEST_F(BlendTest, TwoColoursMixByCoverage) {

@@ -124,12 +124,40 @@ TEST_F(SettingsDialogsTest, BrushFileRoundTrip) {
     const QByteArray bytes = file.readAll();
     ASSERT_EQ(bytes.size(), 1114);
     EXPECT_EQ(bytes.left(30), QByteArray("Spray 33").leftJustified(30, ' '));
-    EXPECT_EQ(std::memcmp(bytes.constData() + 30, &savedBrush, 564), 0);
-    EXPECT_EQ(std::memcmp(bytes.constData() + 594, &savedTypes, 520), 0);
-    // Little-endian Size at offset 4 of the first block, style 3's density
-    // at offset 28 of the second.
-    EXPECT_EQ(QByteArray(bytes.constData() + 34, 4), QByteArray("\x21\0\0\0", 4));
-    EXPECT_EQ(QByteArray(bytes.constData() + 622, 4), QByteArray("\x3c\0\0\0", 4));
+    // Fields at their documented offsets, little-endian: the brush block
+    // from byte 30, the style block from byte 594.
+    const auto int32At = [&bytes](int at) {
+      int32_t v = 0;
+      std::memcpy(&v, bytes.constData() + at, 4);
+      return v;
+    };
+    const struct {
+      const char* field;
+      int offset;
+      int32_t value;
+    } fields[] = {
+        {"Capacity", 30 + 0, 713032},  // round(17 % of 4194304)
+        {"Size", 30 + 4, 33},
+        {"Style", 30 + 8, 3},
+        {"Random", 30 + 28, 2},  // chalk
+        {"Thickness", 30 + 44, 4},
+        {"PointNumber", 30 + 48, 21},
+        {"VaryIntensity", 30 + 52, 90},
+        {"Loop", 30 + 64, 11},
+        {"DensityStep", 30 + 104, 13},
+        {"Bkernel", 30 + 108, 5},
+        {"ROItol", 30 + 112, 13},
+        {"Scratch", 30 + 136, 2},
+        {"ScrThick", 30 + 144, 9},
+        {"Br1_ArithType", 594 + 4, 1},
+        {"Br3_Thickness", 594 + 12, 4},
+        {"Br3_PointNumber", 594 + 16, 21},
+        {"Br3_VaryIntensity", 594 + 20, 90},
+        {"Br3_Density", 594 + 28, 60},
+    };
+    for (const auto& field : fields) EXPECT_EQ(int32At(field.offset), field.value) << field.field;
+    EXPECT_EQ(bytes[30 + 116], 1) << "Blur";
+    EXPECT_EQ(bytes[594 + 24], 0) << "Br3_AutoPoints";
   }
 
   ASSERT_EQ(brushFileDescriptions(ws), QStringList{QStringLiteral("Spray 33").leftJustified(30)});

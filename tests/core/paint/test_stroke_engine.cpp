@@ -19,14 +19,10 @@ using testing::at;
 using testing::bytesOf;
 using testing::isColour;
 
-class StrokeTest : public ::testing::Test {
+class StrokeTest : public ::testing::Test, protected testing::EngineRig {
  protected:
-  StrokeTest() {
+  StrokeTest() : EngineRig(99) {
     testing::makeDocument(d, 100, 80);
-    settings.brush = &brush;
-    settings.brushTypes = &types;
-    settings.bump = &bump;
-    settings.shadow = &shadow;
     engine.actionColour = ColorRecord::fromRgb(0, 0, 0);
     brush.Style = 2;
     brush.Step = 1;
@@ -54,16 +50,6 @@ class StrokeTest : public ::testing::Test {
     fillColor(p, 255, 255, 255);
     return bytesOf(p);
   }
-
-  ImageDocument d;
-  testing::FakeHost host{d};
-  Random random{99};
-  PaintEngine engine{host, random};
-  BrushSettings brush;
-  BrushTypeSettings types;
-  BumpSettings bump;
-  ShadowSettings shadow;
-  StrokeSettings settings;
 };
 
 TEST_F(StrokeTest, FreeHandPressAndReleasePaintsNothing) {
@@ -135,8 +121,8 @@ TEST_F(StrokeTest, JitterDabSitsOnThePreviousPosition) {
 
 // Soft jitter dabs at (20, 40) and then (30, 40): at (23, 40) the first dab
 // is the stronger. Connected, the weaker second dab is skipped there; not
-// connected, the second dab's own coverage is blended afresh.
-TEST_F(StrokeTest, ConnectKeepsTheStrongerCoverage) {
+// connected, the dabs build up: the second darkens what the first painted.
+TEST_F(StrokeTest, ConnectKeepsTheStrongerCoverageUnconnectedDabsBuildUp) {
   brush.Style = 1;
   brush.Size = 20;
   brush.FallFact = 100;
@@ -151,8 +137,48 @@ TEST_F(StrokeTest, ConnectKeepsTheStrongerCoverage) {
     engine.EndStroke(40, 40);
     const int near = at(d.ImageBitmap, 17, 40, 0);  // 3 from the first dab only
     const int far = at(d.ImageBitmap, 13, 40, 0);   // 7 from the first dab only
-    EXPECT_LT(near, far);
-    EXPECT_EQ(at(d.ImageBitmap, 23, 40, 0), connect ? near : far);
+    ASSERT_LT(near, far);
+    ASSERT_LT(far, 255);
+    const int both = at(d.ImageBitmap, 23, 40, 0);
+    if (connect) {
+      EXPECT_EQ(both, near);
+    } else {
+      // The second dab's coverage there (that of `far` over white) over `near`.
+      EXPECT_NEAR(both, near * far / 255.0, 1.5);
+      EXPECT_LT(both, near);
+    }
+  }
+}
+
+// A soft outlined rectangle keeps its outermost rings on every side: the
+// dab rectangle reaches them (Size 1, and the trigonometric profile whose
+// outer ring is not faint).
+TEST_F(StrokeTest, SoftOutlinedShapesKeepTheirOuterRingsOnEverySide) {
+  brush.Style = 1;
+  brush.FallFact = 100;
+  for (const auto& [size, profile] : {std::pair{1, 0}, std::pair{9, 2}, std::pair{6, 1}}) {
+    for (int mode : {7, 8}) {  // drag modes of the outlined rectangle and ellipse
+      SCOPED_TRACE(::testing::Message() << "size " << size << " profile " << profile << " mode " << mode);
+      testing::makeDocument(d, 100, 80);
+      brush.Size = size;
+      types.Br1_ArithType = profile;
+      types.Br1_Multiply = 3;
+      stroke(30, 20, 70, 60, mode);
+      // Columns and rows painted, as distances outside the shape's bounds.
+      int left = 0, right = 0, top = 0, bottom = 0;
+      for (int y = 0; y < d.Height; ++y)
+        for (int x = 0; x < d.Width; ++x) {
+          if (at(d.ImageBitmap, x, y, 0) == 255) continue;
+          left = std::max(left, 30 - x);
+          right = std::max(right, x - 70);
+          top = std::max(top, 20 - y);
+          bottom = std::max(bottom, y - 60);
+        }
+      EXPECT_GT(left, 0);
+      EXPECT_EQ(right, left);
+      EXPECT_EQ(top, left);
+      EXPECT_EQ(bottom, left);
+    }
   }
 }
 

@@ -44,6 +44,10 @@ struct DibHeader {
   bool hasMasks = false;
 };
 
+uint32_t pixel32(const uint8_t* p) {
+  return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
 // OS/2 2.x headers may stop after any of their 16-bit fields.
 bool isOs2v2Size(uint32_t size) {
   return size >= 16 && size <= 64 && size % 2 == 0 && size != 40 && size != 52 && size != 56;
@@ -104,23 +108,36 @@ DecodeStatus readHeader(ByteReader& r, DibHeader& h) {
   return DecodeStatus::Ok;
 }
 
-// Pixel indexes of a run-length bitmap, bottom row first.
-DecodeStatus decodeRle(Bytes data, const DibHeader& h, std::vector<uint8_t>& indexes) {
+// A run-length bitmap into `out`, whose pixels skipped by deltas, early row
+// ends or an early end of the bitmap keep colour 0 of the palette. Runs and
+// stretches past the width are clipped there: writers fill whole padded rows.
+DecodeStatus decodeRle(Bytes data, const DibHeader& h, const uint8_t (*palette)[3], int colors,
+                       Plane24& out) {
   const int64_t w = h.width, rows = h.height;
-  indexes.assign(static_cast<size_t>(w * rows), 0);
+  if (palette[0][0] | palette[0][1] | palette[0][2])
+    for (int64_t line = 0; line < rows; ++line) {
+      uint8_t* o = out.row(static_cast<int>(line));
+      for (int64_t x = 0; x < w; ++x, o += 3) std::memcpy(o, palette[0], 3);
+    }
   ByteReader r(data);
   int64_t x = 0, line = 0;
   const bool four = h.compression == Rle4;
+  auto put = [&](int i, int index) {
+    if (index >= colors) return false;
+    const int64_t planeRow = h.topDown ? rows - 1 - line : line;
+    std::memcpy(out.row(static_cast<int>(planeRow)) + 3 * (x + i), palette[index], 3);
+    return true;
+  };
   for (;;) {
     if (!r.has(2)) return DecodeStatus::WrongFormat;
     const int count = r.u8();
     const int value = r.u8();
     if (count > 0) {
-      if (line >= rows || x + count > w) return DecodeStatus::WrongFormat;
-      uint8_t* out = indexes.data() + line * w + x;
-      for (int i = 0; i < count; ++i)
-        out[i] = static_cast<uint8_t>(four ? ((i & 1) ? value & 15 : value >> 4) : value);
-      x += count;
+      if (line >= rows) return DecodeStatus::WrongFormat;
+      const int n = static_cast<int>(std::min<int64_t>(count, w - x));
+      for (int i = 0; i < n; ++i)
+        if (!put(i, four ? ((i & 1) ? value & 15 : value >> 4) : value)) return DecodeStatus::WrongFormat;
+      x += n;
       continue;
     }
     switch (value) {
@@ -140,12 +157,13 @@ DecodeStatus decodeRle(Bytes data, const DibHeader& h, std::vector<uint8_t>& ind
         const int n = value;
         const size_t bytes = four ? (n + 1) / 2 : n;
         const Bytes literal = r.take(bytes);
-        if (literal.empty() || line >= rows || x + n > w) return DecodeStatus::WrongFormat;
-        uint8_t* out = indexes.data() + line * w + x;
-        for (int i = 0; i < n; ++i)
-          out[i] = four ? ((i & 1) ? literal[i / 2] & 15 : literal[i / 2] >> 4) : literal[i];
+        if (literal.empty() || line >= rows) return DecodeStatus::WrongFormat;
+        const int kept = static_cast<int>(std::min<int64_t>(n, w - x));
+        for (int i = 0; i < kept; ++i)
+          if (!put(i, four ? ((i & 1) ? literal[i / 2] & 15 : literal[i / 2] >> 4) : literal[i]))
+            return DecodeStatus::WrongFormat;
         if (bytes & 1) r.skip(1);
-        x += n;
+        x += kept;
         break;
       }
     }
@@ -174,7 +192,9 @@ DecodeStatus decodeDib(Bytes bytes, size_t headerOffset, size_t pixelOffset, boo
       if (h.compression == AlphaBitFields) h.alpha = Channel::of(r.u32le());
     }
   } else {
-    h.alpha = Channel{};
+    // Without bit fields only an alpha mask of a version 4 or 5 header (or
+    // an icon's fourth byte) counts: plain 32-bit bitmaps leave it unused.
+    if (!h.hasMasks || h.size < 56 || h.bits < 16) h.alpha = Channel{};
     if (h.bits == 16) {
       h.red = Channel::of(0x7c00);
       h.green = Channel::of(0x03e0);
@@ -211,24 +231,17 @@ DecodeStatus decodeDib(Bytes bytes, size_t headerOffset, size_t pixelOffset, boo
   const size_t rowBytes = static_cast<size_t>((w * h.bits + 31) / 32 * 4);
   const bool rle = h.compression == Rle8 || h.compression == Rle4;
   // A header may claim any size; the pixels must be in the file before a
-  // picture of that size is allocated.
-  if (!rle && w * rows <= MaxPicturePixels && data.size() / rowBytes < static_cast<size_t>(rows))
+  // picture of that size is allocated. Run-length codes may skip any part
+  // of the picture, so only their sparse bound holds.
+  if (w * rows <= MaxPicturePixels &&
+      (rle ? !fitsSparse(w * rows, data.size()) : data.size() / rowBytes < static_cast<size_t>(rows)))
     return DecodeStatus::WrongFormat;
   if (DecodeStatus st = newPicture(w, rows, out); st != DecodeStatus::Ok) return st;
   // File row i is plane row i for bottom-up bitmaps.
   auto planeRowOf = [&](int64_t i) { return static_cast<int>(h.topDown ? rows - 1 - i : i); };
 
   if (rle) {
-    std::vector<uint8_t> indexes;
-    if (DecodeStatus st = decodeRle(data, h, indexes); st != DecodeStatus::Ok) return st;
-    for (int64_t i = 0; i < rows; ++i) {
-      uint8_t* o = out.row(planeRowOf(i));
-      const uint8_t* in = indexes.data() + i * w;
-      for (int64_t x = 0; x < w; ++x, o += 3) {
-        if (in[x] >= colors) return DecodeStatus::WrongFormat;
-        std::memcpy(o, palette[in[x]], 3);
-      }
-    }
+    if (DecodeStatus st = decodeRle(data, h, palette, colors, out); st != DecodeStatus::Ok) return st;
   } else {
     bool anyAlpha = false;
     for (int64_t i = 0; i < rows; ++i) {
@@ -253,12 +266,12 @@ DecodeStatus decodeDib(Bytes bytes, size_t headerOffset, size_t pixelOffset, boo
             o[0] = h.blue(v);
             o[1] = h.green(v);
             o[2] = h.red(v);
+            if (h.alpha.max && h.alpha(v) != 0) anyAlpha = true;
           }
           break;
         case 32:
           for (int64_t x = 0; x < w; ++x, o += 3) {
-            const uint8_t* p = in + 4 * x;
-            const uint32_t v = p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
+            const uint32_t v = pixel32(in + 4 * x);
             o[0] = h.blue(v);
             o[1] = h.green(v);
             o[2] = h.red(v);
@@ -267,14 +280,15 @@ DecodeStatus decodeDib(Bytes bytes, size_t headerOffset, size_t pixelOffset, boo
           break;
       }
     }
-    // Icons with an alpha channel blend with it; others use their AND mask.
-    if (icon && anyAlpha) {
+    // Pixels with an alpha channel blend with it over the background, unless
+    // every alpha is zero: writers that leave the channel empty mean opaque.
+    // Icons without one use their AND mask.
+    if (anyAlpha) {
       for (int64_t i = 0; i < rows; ++i) {
         const uint8_t* in = data.data() + i * rowBytes;
         uint8_t* o = out.row(planeRowOf(i));
         for (int64_t x = 0; x < w; ++x, o += 3) {
-          const uint8_t* p = in + 4 * x;
-          const uint32_t v = p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
+          const uint32_t v = h.bits == 32 ? pixel32(in + 4 * x) : in[2 * x] | in[2 * x + 1] << 8;
           const int a = h.alpha(v);
           for (int c = 0; c < 3; ++c) o[c] = blend(o[c], a, background.channel(c));
         }

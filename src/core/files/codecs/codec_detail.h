@@ -4,6 +4,7 @@
 // points the codec table dispatches to.
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <span>
@@ -92,9 +93,47 @@ class ByteReader {
 // (zero-filled); WrongFormat for a non-positive size, TooLarge beyond
 // MaxPicturePixels or when memory runs out.
 DecodeStatus newPicture(int64_t width, int64_t height, Plane24& out);
+// A copy of a picture, under the same rules.
+DecodeStatus copyPicture(const Plane24& picture, Plane24& out);
+
+// Counts the bytes of every picture newPicture and copyPicture allocate
+// from now on (null: stop counting). Tests use it to see what a file costs.
+void countPictureBytes(std::atomic<int64_t>* bytes);
 
 // Adds a decoded frame under the sequence budget; TooLarge past it.
 DecodeStatus addFrame(DecodeResult& result, Plane24&& picture, int delayMs);
+
+// --- what coded data can hold ----------------------------------------------------------
+// A header may claim any size. Before a reader allocates a picture it checks
+// that the file's coded data can give that many pixels at the format's
+// highest compression ratio; a file that cannot is a broken or truncated one
+// (WrongFormat), so a few hostile bytes never cost gigabytes.
+
+// Where a format can skip pixels or code blank areas at almost no cost
+// (run-length skips, fax and arithmetic codes, a GIF screen beyond its
+// frames), pictures up to SmallPicturePixels pass whatever their data, and
+// larger ones need a coded byte for every SparsePixelsPerByte pixels.
+inline constexpr int64_t SmallPicturePixels = int64_t{1} << 22;
+inline constexpr int64_t SparsePixelsPerByte = 4096;
+
+// Whether `needed` units come from `coded` bytes at `perByte` units a byte.
+inline bool fitsRatio(uint64_t needed, uint64_t coded, uint64_t perByte) {
+  return needed == 0 || (needed - 1) / perByte < coded;
+}
+inline bool fitsSparse(int64_t pixels, uint64_t coded) {
+  return pixels <= SmallPicturePixels || fitsRatio(static_cast<uint64_t>(pixels), coded, SparsePixelsPerByte);
+}
+
+// The most bytes LZW data of `coded` bytes can decode to: codes start
+// `firstBits` wide and widen up to 12 bits as the table grows, the n-th
+// code after a clear stands for at most n + 1 bytes, and no string is
+// longer than `longest`.
+uint64_t lzwMostBytes(uint64_t coded, int firstBits, uint64_t longest);
+
+// Whether one more frame of `pixels` may join the frames read so far from a
+// file of `fileBytes`: the first always may, later ones together are
+// bounded as sparse pictures, since each costs only the changes it codes.
+bool anotherFrameFits(const DecodeResult& result, int64_t pixels, uint64_t fileBytes);
 
 // `color` over `background` with coverage alpha / 255.
 inline uint8_t blend(int color, int alpha, int background) {

@@ -3,14 +3,20 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringList>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
+#include <cerrno>
 #include <new>
 #include <stdexcept>
 
 #include "files/codecs/codec_detail.h"
+#include "files/safe_write.h"
 
 namespace q24 {
 
@@ -128,33 +134,59 @@ DecodeResult decodeAs(codecs::Bytes bytes, PictureFormat format, const ColorReco
   return r;
 }
 
-// The file's bytes, mapped where possible.
+// The file's bytes, mapped where possible. Only regular files are read: a
+// FIFO or a device named like a picture would wait for a writer or never
+// end, so it is refused at once (the non-blocking open never waits either).
 class FileBytes {
  public:
-  explicit FileBytes(const QString& path) : file_(path) {
-    if (QFileInfo(path).isDir() || !file_.open(QIODevice::ReadOnly)) return;
-    const qint64 size = file_.size();
-    if (size <= 0) {
-      opened_ = true;
-      return;
-    }
-    if (uchar* p = file_.map(0, size)) {
-      bytes_ = codecs::Bytes(p, static_cast<size_t>(size));
-      opened_ = true;
-      return;
-    }
-    copy_ = file_.readAll();
-    if (file_.error() != QFileDevice::NoError) return;
-    bytes_ = codecs::Bytes(reinterpret_cast<const uint8_t*>(copy_.constData()),
-                           static_cast<size_t>(copy_.size()));
-    opened_ = true;
+  explicit FileBytes(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat st {};
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) load(fd, static_cast<size_t>(st.st_size));
+    ::close(fd);
   }
+  ~FileBytes() {
+    if (mapped_) munmap(mapped_, bytes_.size());
+  }
+  FileBytes(const FileBytes&) = delete;
+  FileBytes& operator=(const FileBytes&) = delete;
+
   bool opened() const { return opened_; }
   codecs::Bytes bytes() const { return bytes_; }
 
  private:
-  QFile file_;
-  QByteArray copy_;
+  void load(int fd, size_t size) {
+    if (size == 0) {
+      opened_ = true;
+      return;
+    }
+    void* p = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    if (p != MAP_FAILED) {
+      mapped_ = p;
+      bytes_ = codecs::Bytes(static_cast<const uint8_t*>(p), size);
+      opened_ = true;
+      return;
+    }
+    try {
+      copy_.resize(size);
+    } catch (const std::bad_alloc&) {
+      return;
+    }
+    size_t done = 0;
+    while (done < size) {
+      const ssize_t n = ::read(fd, copy_.data() + done, size - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      done += static_cast<size_t>(n);
+    }
+    copy_.resize(done);
+    bytes_ = codecs::Bytes(copy_.data(), copy_.size());
+    opened_ = done == size;
+  }
+
+  void* mapped_ = nullptr;
+  std::vector<uint8_t> copy_;
   codecs::Bytes bytes_;
   bool opened_ = false;
 };
@@ -240,7 +272,7 @@ DecodeResult decodePictureFile(const QString& path, const ColorRecord& backgroun
 
 int countFrames(const QString& path) {
   const PictureFormat format = formatOfPath(path);
-  if (format == PictureFormat::Avi) return codecs::countAviFrames(path);
+  if (format == PictureFormat::Avi) return QFileInfo(path).isFile() ? codecs::countAviFrames(path) : 0;
   const FileBytes file(path);
   if (!file.opened()) return 0;
   PictureFormat actual = sniff(file.bytes());
@@ -288,27 +320,16 @@ bool encodePictureBytes(const Plane24& picture, const FormatParams& params, Pict
 }
 
 EncodeStatus encodePictureFile(const QString& path, const Plane24& picture, const FormatParams& params,
-                               PictureFormat format, int bmpVersion) {
+                               PictureFormat format, int bmpVersion, QString* reason) {
   if (format == PictureFormat::Unknown) format = formatOfPath(path);
   if (!canWrite(format) || picture.empty()) return EncodeStatus::Unsupported;
   std::vector<uint8_t> bytes;
   if (!encodePictureBytes(picture, params, format, bytes, bmpVersion)) return EncodeStatus::CannotWrite;
-  // The target is replaced only by a complete file.
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return EncodeStatus::CannotWrite;
-  const char* data = reinterpret_cast<const char*>(bytes.data());
-  qint64 done = 0;
-  const qint64 size = static_cast<qint64>(bytes.size());
-  while (done < size) {
-    const qint64 n = file.write(data + done, size - done);
-    if (n <= 0) {
-      file.cancelWriting();
-      file.commit();
-      return EncodeStatus::CannotWrite;
-    }
-    done += n;
-  }
-  return file.commit() ? EncodeStatus::Ok : EncodeStatus::CannotWrite;
+  const WriteStatus written = replaceFile(
+      path, QByteArrayView(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
+  if (written) return EncodeStatus::Ok;
+  if (reason) *reason = written.reason;
+  return EncodeStatus::CannotWrite;
 }
 
 }  // namespace q24

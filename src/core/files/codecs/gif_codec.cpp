@@ -71,6 +71,11 @@ DecodeStatus decodeGif(const DecodeArgs& a, DecodeResult& result) {
   std::unique_ptr<GifFileType, CloseReader> gif(DGifOpen(&source, readBytes, &error));
   if (!gif) return DecodeStatus::WrongFormat;
   const int64_t sw = gif->SWidth, sh = gif->SHeight;
+  // The screen is not coded: beyond a small one, it may be no larger than
+  // what the frames' data can cover.
+  if (sw * sh <= MaxPicturePixels && sw * sh > SmallPicturePixels &&
+      static_cast<uint64_t>(sw * sh) > lzwMostBytes(a.bytes.size(), 1, 4096))
+    return DecodeStatus::WrongFormat;
   Plane24 canvas;
   if (DecodeStatus st = newPicture(sw, sh, canvas); st != DecodeStatus::Ok) return st;
   fillColor(canvas, a.background.blue(), a.background.green(), a.background.red());
@@ -104,8 +109,10 @@ DecodeStatus decodeGif(const DecodeArgs& a, DecodeResult& result) {
     const ColorMapObject* map = d.ColorMap ? d.ColorMap : gif->SColorMap;
     if (!map || !map->Colors) return DecodeStatus::WrongFormat;
     if (images == 0) firstInterlaced = d.Interlace;
+    if (!anotherFrameFits(result, sw * sh, a.bytes.size())) return DecodeStatus::WrongFormat;
     Plane24 previous;
-    if (gcb.DisposalMode == DISPOSE_PREVIOUS) previous = canvas.clone();
+    if (gcb.DisposalMode == DISPOSE_PREVIOUS && a.allFrames)
+      if (DecodeStatus st = copyPicture(canvas, previous); st != DecodeStatus::Ok) return st;
     line.resize(static_cast<size_t>(d.Width));
     bool ok = true;
     forEachRow(d.Height, d.Interlace, [&](int row) {
@@ -132,8 +139,13 @@ DecodeStatus decodeGif(const DecodeArgs& a, DecodeResult& result) {
     if (!ok) return DecodeStatus::WrongFormat;
     ++images;
     const int delay = gcb.DelayTime > 0 ? gcb.DelayTime * 10 : 100;
-    if (DecodeStatus st = addFrame(result, canvas.clone(), delay); st != DecodeStatus::Ok) return st;
-    if (!a.allFrames) break;
+    if (!a.allFrames) {
+      if (DecodeStatus st = addFrame(result, std::move(canvas), delay); st != DecodeStatus::Ok) return st;
+      break;
+    }
+    Plane24 frame;
+    if (DecodeStatus st = copyPicture(canvas, frame); st != DecodeStatus::Ok) return st;
+    if (DecodeStatus st = addFrame(result, std::move(frame), delay); st != DecodeStatus::Ok) return st;
     if (gcb.DisposalMode == DISPOSE_BACKGROUND)
       fillRect(canvas, d.Left, d.Top, d.Width, d.Height, a.background);
     else if (gcb.DisposalMode == DISPOSE_PREVIOUS && !previous.empty())

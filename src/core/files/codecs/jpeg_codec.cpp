@@ -17,6 +17,10 @@ namespace q24::codecs {
 
 namespace {
 
+// More scans than any encoder writes only make a file slow to read: every
+// progressive scan passes over the whole picture's coefficients.
+constexpr int MostScans = 500;
+
 struct ErrorManager {
   jpeg_error_mgr mgr;
   std::jmp_buf jump;
@@ -25,8 +29,15 @@ struct ErrorManager {
 
 void errorExit(j_common_ptr c) { std::longjmp(reinterpret_cast<ErrorManager*>(c->err)->jump, 1); }
 
+// The data ending before the picture does, at the end of the file or at a
+// marker, makes a truncated file rather than a picture with grey blocks.
 void emitMessage(j_common_ptr c, int level) {
-  if (level < 0 && c->err->msg_code == JWRN_JPEG_EOF) reinterpret_cast<ErrorManager*>(c->err)->truncated = true;
+  if (level < 0 && (c->err->msg_code == JWRN_JPEG_EOF || c->err->msg_code == JWRN_HIT_MARKER))
+    reinterpret_cast<ErrorManager*>(c->err)->truncated = true;
+}
+
+void limitScans(j_common_ptr c) {
+  if (c->is_decompressor && reinterpret_cast<j_decompress_ptr>(c)->input_scan_number > MostScans) errorExit(c);
 }
 
 void outputNothing(j_common_ptr) {}
@@ -40,6 +51,7 @@ void setErrors(ErrorManager& e) {
 
 struct ReadState {
   Bytes bytes;
+  jpeg_progress_mgr progress{limitScans, 0, 0, 0, 0};
   Plane24 picture;
   std::vector<uint8_t> cmyk;
   DecodeStatus status = DecodeStatus::WrongFormat;
@@ -50,12 +62,19 @@ struct ReadState {
 void readJpeg(jpeg_decompress_struct& d, ErrorManager& e, ReadState& s) {
   if (setjmp(e.jump)) return;
   jpeg_create_decompress(&d);
+  d.progress = &s.progress;
   jpeg_mem_src(&d, s.bytes.data(), static_cast<unsigned long>(s.bytes.size()));
   if (jpeg_read_header(&d, TRUE) != JPEG_HEADER_OK) return;
   if (static_cast<int64_t>(d.image_width) * d.image_height > MaxPicturePixels) {
     s.status = DecodeStatus::TooLarge;
     return;
   }
+  // Huffman codes give each 8 x 8 block of the finest component at least
+  // one bit; arithmetic codes have no such floor.
+  const int64_t blocks = (int64_t{d.image_width} + 7) / 8 * ((int64_t{d.image_height} + 7) / 8);
+  if (d.arith_code ? !fitsSparse(int64_t{d.image_width} * d.image_height, s.bytes.size())
+                   : !fitsRatio(static_cast<uint64_t>(blocks), s.bytes.size(), 8))
+    return;
   s.progressive = d.progressive_mode != 0;
   bool fourChannels = false;
   switch (d.jpeg_color_space) {

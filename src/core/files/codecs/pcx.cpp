@@ -121,7 +121,7 @@ DecodeStatus decodePcx(const DecodeArgs& a, DecodeResult& result) {
       }
     }
   }
-  if (version >= 1 && version <= 5) result.params.PCX_Version = version;
+  if (version <= 5) result.params.PCX_Version = std::max(version, 1);
   result.params.PCX_Compression = encoding;
   return addFrame(result, std::move(picture), 0);
 }
@@ -132,7 +132,10 @@ bool encodePcx(const Plane24& p, const FormatParams& f, std::vector<uint8_t>& o)
   const int bytesPerLine = (w + 1) & ~1;
   o.assign(128, 0);
   o[0] = 10;
-  o[1] = static_cast<uint8_t>(std::clamp(f.PCX_Version, 1, 5));
+  // The header's versions are 0 (2.5), 2, 3, 4 and 5, with no 1: the option's
+  // first entry is version 0.
+  const int version = std::clamp(f.PCX_Version, 1, 5);
+  o[1] = static_cast<uint8_t>(version == 1 ? 0 : version);
   o[2] = f.PCX_Compression != 0 ? 1 : 0;
   o[3] = 8;
   o[8] = static_cast<uint8_t>(w - 1);

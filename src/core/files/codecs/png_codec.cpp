@@ -78,24 +78,69 @@ void readPng(png_structp png, png_infop info, ReadState& s) {
   if (png_get_rowbytes(png, info) != static_cast<size_t>(w) * (alpha ? 4 : 3)) return;
   if ((s.status = newPicture(w, h, s.picture)) != DecodeStatus::Ok) return;
   s.status = DecodeStatus::WrongFormat;
-  s.rows.resize(h);
-  if (alpha) {
-    s.rgba.resize(static_cast<size_t>(w) * h * 4);
-    for (png_uint_32 y = 0; y < h; ++y) s.rows[y] = s.rgba.data() + static_cast<size_t>(y) * w * 4;
-  } else {
+  auto composite = [&](const uint8_t* in, png_uint_32 y) {
+    uint8_t* o = s.picture.pictureRow(static_cast<int>(y));
+    for (png_uint_32 x = 0; x < w; ++x, in += 4, o += 3)
+      for (int c = 0; c < 3; ++c) o[c] = blend(in[c], in[3], s.background.channel(c));
+  };
+  if (!alpha) {
+    s.rows.resize(h);
     for (png_uint_32 y = 0; y < h; ++y) s.rows[y] = s.picture.pictureRow(static_cast<int>(y));
-  }
-  png_read_image(png, s.rows.data());
-  png_read_end(png, nullptr);
-  if (alpha) {
+    png_read_image(png, s.rows.data());
+  } else if (!s.interlaced) {
+    // Row by row: the alpha rows need no picture-sized buffer.
+    s.rgba.resize(static_cast<size_t>(w) * 4);
     for (png_uint_32 y = 0; y < h; ++y) {
-      const uint8_t* in = s.rows[y];
-      uint8_t* o = s.picture.pictureRow(static_cast<int>(y));
-      for (png_uint_32 x = 0; x < w; ++x, in += 4, o += 3)
-        for (int c = 0; c < 3; ++c) o[c] = blend(in[c], in[3], s.background.channel(c));
+      png_read_row(png, s.rgba.data(), nullptr);
+      composite(s.rgba.data(), y);
     }
+  } else {
+    s.rgba.resize(static_cast<size_t>(w) * h * 4);
+    s.rows.resize(h);
+    for (png_uint_32 y = 0; y < h; ++y) s.rows[y] = s.rgba.data() + static_cast<size_t>(y) * w * 4;
+    png_read_image(png, s.rows.data());
+    for (png_uint_32 y = 0; y < h; ++y) composite(s.rows[y], y);
   }
+  png_read_end(png, nullptr);
   s.status = DecodeStatus::Ok;
+}
+
+// The size in the header chunk against the limit and against what the image
+// data chunks can inflate to (deflate gives at most 1032 bytes a byte),
+// before libpng allocates anything. Broken chunks are left to libpng.
+DecodeStatus checkLayout(Bytes b) {
+  auto be32 = [&](size_t at) {
+    return uint32_t{b[at]} << 24 | uint32_t{b[at + 1]} << 16 | uint32_t{b[at + 2]} << 8 | b[at + 3];
+  };
+  uint64_t w = 0, h = 0, bitsPerPixel = 0, data = 0;
+  bool interlaced = false;
+  for (size_t at = 8; at + 8 <= b.size();) {
+    const uint64_t length = be32(at);
+    const Bytes type = b.subspan(at + 4, 4);
+    const size_t body = at + 8;
+    if (std::equal(type.begin(), type.end(), "IHDR") && length >= 13 && body + 13 <= b.size()) {
+      w = be32(body);
+      h = be32(body + 4);
+      const int depth = b[body + 8], colorType = b[body + 9];
+      static constexpr int Channels[7] = {1, 0, 3, 1, 2, 0, 4};
+      bitsPerPixel = colorType <= 6 ? static_cast<uint64_t>(Channels[colorType] * depth) : 0;
+      interlaced = b[body + 12] != 0;
+    } else if (std::equal(type.begin(), type.end(), "IDAT")) {
+      data += std::min<uint64_t>(length, b.size() - body);
+    } else if (std::equal(type.begin(), type.end(), "IEND")) {
+      break;
+    }
+    if (length > b.size() - body) break;
+    at = body + static_cast<size_t>(length) + 4;
+  }
+  if (w == 0 || h == 0 || bitsPerPixel == 0) return DecodeStatus::Ok;
+  if (w > static_cast<uint64_t>(MaxPicturePixels) || h > static_cast<uint64_t>(MaxPicturePixels) ||
+      w * h > static_cast<uint64_t>(MaxPicturePixels))
+    return DecodeStatus::TooLarge;
+  // Rows of packed pixels, each with its filter byte; interlaced passes
+  // hold at least the pixels' bits.
+  const uint64_t raw = interlaced ? w * h * bitsPerPixel / 8 : h * (1 + (w * bitsPerPixel + 7) / 8);
+  return fitsRatio(raw, data, 1032) ? DecodeStatus::Ok : DecodeStatus::WrongFormat;
 }
 
 struct WriteState {
@@ -124,13 +169,7 @@ void writePng(png_structp png, png_infop info, const Plane24& p, const FormatPar
 
 DecodeStatus decodePng(const DecodeArgs& a, DecodeResult& result) {
   if (a.bytes.size() < 8 || png_sig_cmp(a.bytes.data(), 0, 8) != 0) return DecodeStatus::WrongFormat;
-  // The size in the header chunk is refused before libpng reads any further.
-  if (a.bytes.size() >= 24 && std::memcmp(a.bytes.data() + 12, "IHDR", 4) == 0) {
-    auto be32 = [&](size_t at) {
-      return int64_t{a.bytes[at]} << 24 | a.bytes[at + 1] << 16 | a.bytes[at + 2] << 8 | a.bytes[at + 3];
-    };
-    if (be32(16) * be32(20) > MaxPicturePixels) return DecodeStatus::TooLarge;
-  }
+  if (DecodeStatus st = checkLayout(a.bytes); st != DecodeStatus::Ok) return st;
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, fail, quiet);
   if (!png) return DecodeStatus::TooLarge;
   png_infop info = png_create_info_struct(png);

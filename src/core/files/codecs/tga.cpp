@@ -63,12 +63,25 @@ DecodeStatus decodeTga(const DecodeArgs& a, DecodeResult& result) {
 
   const bool topDown = (descriptor & 0x20) != 0, rightToLeft = (descriptor & 0x10) != 0;
   const int64_t total = w * h;
-  // Converts one stored value and places it as the i-th pixel of the file.
-  auto put = [&](int64_t i, const uint8_t* in) -> bool {
+  // True colour with eight attribute bits carries alpha, kept in file order
+  // until every pixel is read.
+  std::vector<uint8_t> alpha;
+  if (base == 2 && depth == 32 && (descriptor & 15) == 8) alpha.resize(static_cast<size_t>(total));
+  bool anyAlpha = false;
+  // The i-th pixel of the file in the picture.
+  auto at = [&](int64_t i) {
     const int64_t row = i / w, col = i % w;
     const int y = static_cast<int>(topDown ? row : h - 1 - row);
     const int x = static_cast<int>(rightToLeft ? w - 1 - col : col);
-    uint8_t* o = picture.pictureRow(y) + 3 * x;
+    return picture.pictureRow(y) + 3 * x;
+  };
+  // Converts one stored value and places it as the i-th pixel of the file.
+  auto put = [&](int64_t i, const uint8_t* in) -> bool {
+    uint8_t* o = at(i);
+    if (!alpha.empty()) {
+      alpha[static_cast<size_t>(i)] = in[3];
+      anyAlpha |= in[3] != 0;
+    }
     if (base == 1) {
       const int index = (bytes == 2 ? in[0] | in[1] << 8 : in[0]) - mapFirst;
       if (index < 0 || index >= mapLength) return false;
@@ -105,6 +118,13 @@ DecodeStatus decodeTga(const DecodeArgs& a, DecodeResult& result) {
       i += count;
     }
   }
+  // Over the background like every other alpha, unless no pixel has any:
+  // such files mean the attribute bits as unused.
+  if (anyAlpha)
+    for (int64_t i = 0; i < total; ++i) {
+      uint8_t* o = at(i);
+      for (int c = 0; c < 3; ++c) o[c] = blend(o[c], alpha[static_cast<size_t>(i)], a.background.channel(c));
+    }
   return addFrame(result, std::move(picture), 0);
 }
 

@@ -115,7 +115,7 @@ QWidget* TPreferencesForm::formatsPage() {
   preview_->setObjectName(QStringLiteral("SavePreview"));
   preview_->setChecked(true);
   form->addRow(preview_);
-  const FormatParams& f = ws_.formatParams;
+  const FormatParams& f = ws_.formatPreferences;
   gif_ = comboBox(page, "GifVersion", {QStringLiteral("GIF89a"), QStringLiteral("GIF87a")},
                   f.GIF_Version == QLatin1String("GIF87a") ? 1 : 0);
   bmp_ = comboBox(page, "BmpVersion",
