@@ -17,7 +17,10 @@ set(expected
   share/quirinova24/htmtutor/index.htm
   share/quirinova24/q24help/index.html
   share/applications/quirinova24.desktop
-  share/icons/hicolor/scalable/apps/quirinova24.svg)
+  share/icons/hicolor/scalable/apps/quirinova24.svg
+  lib/quirinova24/plugins/invert.QPI
+  lib/quirinova24/plugins/frame_border.QPI
+  lib/quirinova24/plugins/new_picture.QPI)
 foreach(path IN LISTS expected)
   if(NOT EXISTS "${PREFIX}/${path}")
     message(FATAL_ERROR "missing after install: ${path}")

@@ -197,6 +197,17 @@ const std::vector<HeadlessDriver::Verb>& HeadlessDriver::verbs() {
        "print the clipboard's picture size as \"clipboard: W x H\", or \"clipboard:\" when it "
        "holds none",
        0, 0, &HeadlessDriver::clipboard},
+      {"plugins", "",
+       "list the plug-ins found as \"qpi N: caption (file)\" and \"qpv N: ...\" in menu order, "
+       "then \"extensions:\" with every kind-extension-index entry",
+       0, 0, &HeadlessDriver::plugins},
+      {"plugin", "qpi|qpv INDEX",
+       "run plug-in INDEX (from 0) of the QPI or QPV type plug-ins submenu, as its menu entry would",
+       2, 2, &HeadlessDriver::plugin},
+      {"describe", "qpi|qpv INDEX",
+       "print what the plug-in browser shows for plug-in INDEX: \"description: LINE\" for each "
+       "line, then \"site: ADDRESS\"",
+       2, 2, &HeadlessDriver::describe},
   };
   return list;
 }
@@ -569,6 +580,51 @@ HeadlessDriver::Outcome HeadlessDriver::exportPlane(const Words& args) {
   if (picture.isNull()) return "export: out of memory for the " + args[0] + " plane";
   if (!picture.save(QString::fromStdString(args[1]), "PNG"))
     return "export: cannot write " + quote(args[1]);
+  return std::nullopt;
+}
+
+// --- plug-ins --------------------------------------------------------------------------
+
+HeadlessDriver::Outcome HeadlessDriver::pluginWords(const char* verb, const Words& args, int& kind,
+                                                    int& index) {
+  if (args[0] == "qpi")
+    kind = ImagePlugin;
+  else if (args[0] == "qpv")
+    kind = VideoPlugin;
+  else
+    return std::string(verb) + ": " + quote(args[0]) + " is not qpi or qpv";
+  const int count = static_cast<int>(ws_->plugins(kind).size());
+  if (count == 0) return std::string(verb) + ": no " + args[0] + " plug-in was found (plugins lists them)";
+  return intArgument(verb, "index", args[1], 0, count - 1, index);
+}
+
+HeadlessDriver::Outcome HeadlessDriver::plugins(const Words&) {
+  for (int kind : {ImagePlugin, VideoPlugin}) {
+    const std::vector<PluginEntry>& list = ws_->plugins(kind);
+    for (size_t i = 0; i < list.size(); ++i)
+      out_ << (kind == ImagePlugin ? "qpi " : "qpv ") << i << ": " << text(list[i].caption) << " ("
+           << text(list[i].fileName) << ")\n";
+  }
+  out_ << "extensions:";
+  for (const QString& e : ws_->pluginExtensions()) out_ << ' ' << text(e);
+  out_ << '\n';
+  return std::nullopt;
+}
+
+HeadlessDriver::Outcome HeadlessDriver::plugin(const Words& args) {
+  int kind = 0, index = 0;
+  if (Outcome o = pluginWords("plugin", args, kind, index)) return o;
+  ws_->RunPlugin(index, kind);
+  return std::nullopt;
+}
+
+HeadlessDriver::Outcome HeadlessDriver::describe(const Words& args) {
+  int kind = 0, index = 0;
+  if (Outcome o = pluginWords("describe", args, kind, index)) return o;
+  const std::optional<PluginDescription> d = ws_->describePlugin(kind, index);
+  if (!d) return std::nullopt;
+  for (const QString& line : d->lines) out_ << "description:" << (line.isEmpty() ? "" : " ") << text(line) << '\n';
+  out_ << "site:" << (d->link.isEmpty() ? "" : " ") << text(d->link) << '\n';
   return std::nullopt;
 }
 

@@ -69,6 +69,10 @@ class HeadlessDriver {
   Outcome objects(const Words& args);
   Outcome type(const Words& args);
   Outcome font(const Words& args);
+  Outcome plugins(const Words& args);
+  Outcome plugin(const Words& args);
+  Outcome describe(const Words& args);
+  Outcome pluginWords(const char* verb, const Words& args, int& kind, int& index);
 
   Outcome runCommand(int tag);
   struct MouseEvent {

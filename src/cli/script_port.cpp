@@ -119,6 +119,8 @@ bool ScriptPort::openDialog(Dialog dialog) {
       return TwoImageChoice(*ws_).apply(*ws_);
     case Dialog::About:
     case Dialog::Tutorial:
+    // Closing the plug-in browser changes nothing.
+    case Dialog::PluginBrowser:
     // The workspace runs these windows' steps around them; confirming keeps
     // the selection and the palette as they are.
     case Dialog::BackgroundTiles:

@@ -29,18 +29,10 @@
 #include "files/user_files.h"
 #include "modal_answerer.h"
 #include "ui_test_util.h"
+#include "url_catcher.h"
 
 using namespace q24;
 using namespace q24::testing;
-
-// Receives the addresses the port asks the desktop to open.
-class UrlCatcher : public QObject {
-  Q_OBJECT
- public:
-  QList<QUrl> urls;
- public slots:
-  void open(const QUrl& url) { urls << url; }
-};
 
 namespace {
 

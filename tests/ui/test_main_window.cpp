@@ -329,7 +329,7 @@ class TestMainWindow : public QObject {
     QCOMPARE(layout(menus.at(7)->menu()), QStringList({"&About...", "&Help Topics", "&Tutorial"}));
 
     // Submenus: the channel entries inside theirs; the others empty and
-    // disabled in this build.
+    // disabled with nothing opened before and no plug-in installed.
     auto submenu = [&](int menu, const QString& caption) -> QMenu* {
       for (QAction* a : menus.at(menu)->menu()->actions())
         if (a->menu() && a->text() == caption) return a->menu();
@@ -388,10 +388,13 @@ class TestMainWindow : public QObject {
           checkFollowsWorkspace(s, where);
           ++ran;
         };
-        // The built commands that wait for something: "&Undo" for a
-        // snapshot of the current picture, "Mask image with background
-        // tile" for a tile.
-        auto waits = [&](int id) { return (id == 11 || id == 101) && !s.ws.commandEnabled(id); };
+        // Built commands that wait for something: "&Undo" for a snapshot of
+        // the current picture, "Mask image with background tile" for a tile,
+        // the plug-in browsers for a plug-in (this run's plug-in folder holds
+        // none).
+        auto waits = [&](int id) {
+          return (id == 11 || id == 101 || id == CmdBrowseQpi || id == CmdBrowseQpv) && !s.ws.commandEnabled(id);
+        };
         for (auto [action, id] : entries) {
           if (waits(id)) ++waited;
           if (!action->isEnabled()) continue;

@@ -21,7 +21,7 @@ bool CommandDispatch::commandBuilt(int id) {
     case 9: case 10: case 12: case 13: case 121: case 103: case 104: case 1051: case 1052: case 1053:
     case 15: case 203: case 310: case 311: case CmdExit: case CmdZoomIn: case CmdZoomOut:
     case 16: case 17: case 24: case 62: case 101: case 102:
-    case CmdResetZoom: case CmdCenterImage:
+    case CmdResetZoom: case CmdCenterImage: case CmdBrowseQpi: case CmdBrowseQpv:
       return true;
     default:
       return false;
@@ -40,6 +40,9 @@ bool CommandDispatch::commandEnabled(int id) const {
   // Scanning waits for a known source; one scan at a time, since progress
   // reports let clicks through.
   if (id == 9 || id == 10) return w.scanSourceKnown() && !w.scanning();
+  // The browsers wait for a plug-in of their kind.
+  if (id == CmdBrowseQpi) return !w.plugins(ImagePlugin).empty();
+  if (id == CmdBrowseQpv) return !w.plugins(VideoPlugin).empty();
   return true;
 }
 
@@ -173,6 +176,8 @@ void CommandDispatch::SettingsClick(int tag) {
       port.openUrl(QUrl::fromLocalFile(help).toString());
       break;
     }
+    case CmdBrowseQpi: w.openPluginBrowser(ImagePlugin); break;
+    case CmdBrowseQpv: w.openPluginBrowser(VideoPlugin); break;
     case CmdExit: emit w.closeRequested(); break;
     default: break;
   }

@@ -7,6 +7,7 @@
 #include "app/workspace.h"
 #include "document/document_planes.h"
 #include "platform/ipl/ipl.h"
+#include "sequence/frames.h"
 
 namespace q24 {
 
@@ -271,19 +272,36 @@ void DocumentTable::strokeRule() {
 // --- document commands --------------------------------------------------------------
 
 void DocumentTable::NewImage() {
-  if (!ws().port().openDialog(Dialog::NewImage)) return;
+  if (ws().port().openDialog(Dialog::NewImage)) NewBlankDocument();
+}
+
+bool DocumentTable::NewBlankDocument() {
   const QString name = QStringLiteral("Untitled%1.bmp").arg(untitledCounter_);
-  if (!CreateDocumentPage(name)) return;
+  if (!CreateDocumentPage(name)) return false;
   if (FillDocument(FillKind::Blank, name) < 0) {
     ws().ShowMessageBox(6);
     ReleaseDocumentBuffers(current_);
     CloseDocument(current_, true);
-    return;
+    return false;
   }
   ImageDocument& d = docs_[current_];
   d.IsUntitled = true;
   d.UntitledNumber = untitledCounter_++;
   StoreDocument(current_);
+  return true;
+}
+
+bool DocumentTable::CreateSequence() {
+  ImageDocument* d = CurrentDocument();
+  if (!d || !d->hasImage() || !startSequence(*d)) return false;
+  if (!d->IsUntitled) {
+    d->UntitledNumber = untitledCounter_++;
+    d->IsUntitled = true;
+  }
+  d->FileName = QStringLiteral("VA_untitled%1.gif").arg(d->UntitledNumber);
+  ws().setCaption();
+  emit ws().uiStateChanged();
+  return true;
 }
 
 void DocumentTable::acceptNewImage(int width, int height, int colorIndex) {

@@ -66,6 +66,14 @@ class DocumentTable {
 
   // The commands behind New, Clone and dock/undock.
   void NewImage();
+  // The New command after its dialog: a blank "UntitledN.bmp" of the
+  // new-image settings becomes current; false (after message 6 when the
+  // picture could not be made) when none was made.
+  bool NewBlankDocument();
+  // The current document is renamed "VA_untitledN.gif" and gets a new
+  // sequence holding its picture; false when it has no picture or memory
+  // runs out.
+  bool CreateSequence();
   // What "OK" of the new-image dialog stores: size, colour index (0 white,
   // 1 black, 2 foreground, 3 background) and the colour it stands for now.
   void acceptNewImage(int width, int height, int colorIndex);

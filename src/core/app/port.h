@@ -36,6 +36,7 @@ enum class Dialog {
   EdgeDetectors,  // "Edge Detectors" (EdgeDetectorForm, standalone)
   GrayScale,    // "Convert to GrayScale" (GrayScaleForm)
   AutoMask,     // the grey-scale dialog captioned "Auto mask image"
+  PluginBrowser,  // "Browse QPI plug-ins" / "Browse QPV plug-ins" (Workspace::pluginBrowserKind)
 };
 
 // A file dialog for other files than pictures: open or save, with its

@@ -67,6 +67,8 @@ void Workspace::firstShow(const QString& openFile) {
   // colours current at start-up.
   resetActions();
   RebuildUserFileLists();
+  ScanPlugins(ImagePlugin);
+  ScanPlugins(VideoPlugin);
   for (UndoRing& r : rings_) r.resetStrokeCounter(undo);
   const ipl::LibVersion v = ipl::libVersion();
   versionNumber = v.major + v.minor * 0.1;

@@ -3,8 +3,8 @@
 // the headless driver both drive one Workspace; it talks back through its
 // Port and its signals. It is the sum of its parts, each in a file of its
 // own: the document table, the views and their mouse, the action host, the
-// tile/texture/palette windows, the file commands and the command
-// dispatcher. What stays here is shared by all of them: the colours and the
+// tile/texture/palette windows, the file commands, the command dispatcher
+// and the plug-in host. What stays here is shared by all of them: the colours and the
 // settings every dialog remembers, the status bar, messages and progress.
 
 #include <QElapsedTimer>
@@ -27,6 +27,7 @@
 #include "document/undo.h"
 #include "paint/brush_settings.h"
 #include "paint/effects_settings.h"
+#include "plugins/plugin_host.h"
 #include "select/contour_mask.h"
 
 namespace q24 {
@@ -73,7 +74,8 @@ class Workspace : public QObject,
                   public ResourceHost,
                   public FileCommands,
                   public CommandDispatch,
-                  public ContourMaskHost {
+                  public ContourMaskHost,
+                  public PluginHost {
   Q_OBJECT
  public:
   explicit Workspace(Port& port, QObject* parent = nullptr);
@@ -182,6 +184,8 @@ class Workspace : public QObject,
   void vectorLayerChanged(int slot, const QRectF& rect);
   // The entries of "Reopen" changed.
   void recentFilesChanged();
+  // The plug-ins of a kind were listed anew.
+  void pluginsChanged();
 
  private:
   friend class DocumentTable;
@@ -191,6 +195,7 @@ class Workspace : public QObject,
   friend class FileCommands;
   friend class CommandDispatch;
   friend class ContourMaskHost;
+  friend class PluginHost;
 
   void setCaption();
   // A document's picture is freed or replaced: what refers to it lets go.

@@ -59,6 +59,7 @@ struct ImageDocument {
   // sequence window; empty for an ordinary picture.
   std::vector<SequenceFrame> frames;
   bool hasSequence() const { return !frames.empty(); }
+  int SelectedFrame = 0;
 
   // Bounding box of the area changed by the current operation, plane rows
   // and columns; empty = (Height, 0, Width, 0).

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace q24 {
@@ -32,6 +33,23 @@ QString userFolder(const QString& name) {
       QFile::copy(starter.absoluteFilePath(file), QDir(path).absoluteFilePath(file));
   }
   return path;
+}
+
+QStringList pluginFolders() {
+  QStringList folders;
+  const QString appDir = QCoreApplication::applicationDirPath();
+  const QString installed = QDir(appDir).absoluteFilePath(QStringLiteral("../lib/quirinova24/plugins"));
+  if (!appDir.isEmpty() && QDir(installed).exists()) folders << QDir::cleanPath(installed);
+  const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+  const QString user = QDir(base).absoluteFilePath(QStringLiteral("Quirinova_24/plugins"));
+  // Made without group or other write permission whatever the umask, or the
+  // loader would refuse every plug-in in it.
+  if (!QDir(user).exists() && QDir().mkpath(QFileInfo(user).absolutePath()))
+    QDir().mkdir(user, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                           QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                           QFileDevice::ExeOther);
+  folders << user;
+  return folders;
 }
 
 QString picturesFolder() {

@@ -3,6 +3,7 @@
 // user's writable folders under $XDG_DATA_HOME/Quirinova_24.
 
 #include <QString>
+#include <QStringList>
 
 namespace q24 {
 
@@ -15,6 +16,11 @@ QString userFolder(const QString& name);
 // The installed starter set's folder of that name (tiles, textures), or the
 // one a build made when running from the build tree.
 QString starterSetFolder(const QString& name);
+// The folders plug-ins are loaded from: the installed one,
+// lib/quirinova24/plugins beside the executable's prefix (left out when it
+// does not exist), then $XDG_DATA_HOME/Quirinova_24/plugins, created when
+// missing with write permission for the user alone.
+QStringList pluginFolders();
 // The user's picture folder (or home), the open and save dialogs' start.
 QString picturesFolder();
 

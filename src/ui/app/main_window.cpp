@@ -49,7 +49,9 @@ TSDIAppForm::TSDIAppForm(Workspace& ws, QWidget* parent) : QMainWindow(parent), 
   connect(&ws_, &Workspace::pagesChanged, this, &TSDIAppForm::refresh);
   connect(&ws_, &Workspace::closeRequested, this, &QWidget::close);
   connect(&ws_, &Workspace::recentFilesChanged, this, &TSDIAppForm::fillReopen);
+  connect(&ws_, &Workspace::pluginsChanged, this, &TSDIAppForm::fillPlugins);
   fillReopen();
+  fillPlugins();
   refresh();
 }
 
@@ -68,6 +70,8 @@ void TSDIAppForm::buildMenus() {
     submenus[s.submenu] = sub;
     submenus_.push_back(sub);
     if (s.submenu == Submenu::Reopen) reopenMenu_ = sub;
+    if (s.submenu == Submenu::QpiPlugins) pluginMenus_[ImagePlugin] = sub;
+    if (s.submenu == Submenu::QpvPlugins) pluginMenus_[VideoPlugin] = sub;
   };
   for (const CommandEntry& c : commandTable()) {
     QMenu*& menu = menus[c.menu];
@@ -169,6 +173,22 @@ void TSDIAppForm::fillReopen() {
     a->setStatusTip(items[static_cast<int>(i)]);
   }
   reopenMenu_->menuAction()->setEnabled(!items.isEmpty());
+}
+
+void TSDIAppForm::fillPlugins() {
+  for (int kind = 0; kind < PluginKindCount; ++kind) {
+    QMenu* menu = pluginMenus_[kind];
+    if (!menu) continue;
+    menu->clear();
+    const std::vector<PluginEntry>& plugins = ws_.plugins(kind);
+    for (int index = 0; index < static_cast<int>(plugins.size()); ++index) {
+      QString caption = plugins[index].caption;
+      QAction* a = menu->addAction(caption.replace(QLatin1Char('&'), QStringLiteral("&&")));
+      a->setData(index);
+      connect(a, &QAction::triggered, this, [this, index, kind] { ws_.RunPlugin(index, kind); });
+    }
+  }
+  refresh();
 }
 
 void TSDIAppForm::refresh() {

@@ -47,6 +47,8 @@ class TSDIAppForm : public QMainWindow {
   void showProgress(int percent);
   // The entries of "Reopen" from the recent list.
   void fillReopen();
+  // One entry per plug-in in "QPI type plug-ins" and "QPV type plug-ins".
+  void fillPlugins();
 
   Workspace& ws_;
   PaintBook* book_ = nullptr;
@@ -59,6 +61,7 @@ class TSDIAppForm : public QMainWindow {
   QMenu* reopenMenu_ = nullptr;
   // Entries are reused, never deleted: one may be the one being clicked.
   std::vector<QAction*> reopenEntries_;
+  std::array<QMenu*, 2> pluginMenus_{};  // by plug-in kind
   std::array<QLabel*, StatusPanelCount> panels_{};
   QProgressBar* progress_ = nullptr;
   QString openOnStart_;

@@ -31,6 +31,7 @@
 #include "select/contour_dialog.h"
 #include "select/edge_dialog.h"
 #include "wholeimage/gray_scale_dialog.h"
+#include "plugins/qpi_browser.h"
 
 namespace q24 {
 
@@ -114,6 +115,7 @@ bool QtPort::openDialog(Dialog dialog) {
     case Dialog::AutoMask:
       d = std::make_unique<TGrayScaleForm>(*ws_, dialog == Dialog::AutoMask, window_);
       break;
+    case Dialog::PluginBrowser: d = std::make_unique<TQPIbrowser>(*ws_, window_); break;
   }
   if (!d) return false;
   return d->exec() == QDialog::Accepted;

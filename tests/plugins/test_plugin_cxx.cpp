@@ -1,0 +1,2 @@
+// The test plug-in built as C++, for the variant that throws.
+#include "test_plugin.c"
