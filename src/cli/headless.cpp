@@ -1,6 +1,7 @@
 #include "headless.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -660,7 +661,10 @@ int headlessMain(int& argc, char* argv[]) {
     return ExitUnreadable;
   }
   const std::string path = argv[2];
-  QCoreApplication app(argc, argv);
+  // Text needs fonts, and fonts a QGuiApplication: on the offscreen
+  // platform, which needs no display.
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
   QCoreApplication::setOrganizationName(QStringLiteral("Quirinova_24"));
   QCoreApplication::setApplicationName(QStringLiteral("Quirinova_24"));
   return runScriptFile(path, std::cout, std::cerr);

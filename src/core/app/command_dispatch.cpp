@@ -20,7 +20,7 @@ bool CommandDispatch::commandBuilt(int id) {
     case 29: case 201: case 202:
     case 9: case 10: case 12: case 13: case 121: case 103: case 104: case 1051: case 1052: case 1053:
     case 15: case 203: case 310: case 311: case CmdExit: case CmdZoomIn: case CmdZoomOut:
-    case CmdResetZoom: case CmdCenterImage:
+    case CmdResetZoom: case CmdCenterImage: case CmdRedo:
       return true;
     default:
       return false;
@@ -32,6 +32,7 @@ bool CommandDispatch::commandEnabled(int id) const {
   const Workspace& w = ws();
   // "&Undo" is enabled while the current document has a snapshot.
   if (id == 11) return w.hasImage() && w.undoRing(w.CurrentIndex()).count() > 0;
+  if (id == CmdRedo) return w.hasImage() && w.redoCount(w.CurrentIndex()) > 0;
   if (id == 101) return w.maskTileEnabled();
   if (id == 53 || id == 54 || id == 55) return w.diadicAllowed();
   // Scanning waits for a known source; one scan at a time, since progress
@@ -104,6 +105,7 @@ void CommandDispatch::SettingsClick(int tag) {
     case 103: w.exportMask(); break;
     case 104: case 1051: case 1052: case 1053: w.importMask(tag); break;
     case 11: w.UndoStep(); break;
+    case CmdRedo: w.RedoStep(); break;
     case 14: w.clearImage(); break;
     case 15: w.applyOnImage(); break;
     case 7: port.openDialog(Dialog::Preferences); break;

@@ -69,6 +69,9 @@ class ViewRouter {
   // What "OK" of the text dialog stores; the angle and factor are brought
   // into their ranges and the text cut to MaxTextLength.
   void acceptTextSettings(const TextSettings& settings);
+  // Opens the text dialog for a press at (x, y) and renders what it
+  // confirmed; empty when cancelled or when there is nothing to place.
+  Plane8 askForText(int x, int y);
 
  protected:
   ViewRouter();

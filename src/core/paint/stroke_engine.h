@@ -51,7 +51,7 @@ class StrokeHost {
   // A press in text mode with no text waiting: asks for the text at that
   // picture point and returns its coverage, empty when cancelled or when
   // the text has no extent.
-  virtual Plane8 askForText(int x, int y) { return {}; }
+  virtual Plane8 askForText(int /*x*/, int /*y*/) { return {}; }
 };
 
 // Read at the press.
@@ -194,7 +194,7 @@ class PaintEngine {
   PlaneRect dirty_;
   Plane8 text_;
   bool textPending_ = false;
-  const ImageDocument* textDocument_ = nullptr;
+  ImageDocument* textDocument_ = nullptr;
   int textGeneration_ = 0;
 };
 

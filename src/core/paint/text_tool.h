@@ -9,6 +9,8 @@
 
 #include <QString>
 
+#include <cstdint>
+
 #include "base/plane.h"
 
 namespace q24 {
@@ -40,15 +42,20 @@ inline constexpr int MaxTextLength = 1000;
 // "strikeout " when they apply.
 QString fontLabel(const TextFont& font);
 
+// Most pixels a text bitmap, or its enlarged or rotated working picture, may
+// have; a larger text is refused instead of exhausting memory.
+inline constexpr int64_t MaxTextPixels = int64_t{1} << 26;
+
 struct TextCoverage {
   Plane8 bitmap;                // empty when the text has no width or height
   bool rotationFailed = false;  // the bitmap holds what the rotation filled
+  bool tooLarge = false;        // refused: beyond MaxTextPixels
 };
 
 // The coverage of `text` as placed: trimmed, one blank added on each side.
 // Without super sampling every byte is 0 or 255; with factor k the text is
 // drawn k times larger and brought down by the imaging layer's super-sampling
-// resize. A rotation by a non-zero angle gives a square whose side is the
+// resize (a smaller factor when k times would pass MaxTextPixels). A rotation by a non-zero angle gives a square whose side is the
 // w x h box's diagonal plus 10 %, rounded.
 TextCoverage renderTextCoverage(const QString& text, const TextFont& font, const TextSettings& settings);
 

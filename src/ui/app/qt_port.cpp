@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCursor>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QKeyEvent>
@@ -22,6 +23,7 @@
 #include "paint/channel_form.h"
 #include "paint/restrict_form.h"
 #include "paint/shadow_form.h"
+#include "paint/text_form.h"
 #include "paint/palette_forms.h"
 #include "paint/picture_forms.h"
 #include "files/codecs.h"
@@ -102,6 +104,17 @@ bool QtPort::openDialog(Dialog dialog) {
         d = std::make_unique<TGradientForm>(*ws_, *model, window_);
       break;
     case Dialog::TwoImage: d = std::make_unique<TApp2Form>(*ws_, window_); break;
+    case Dialog::Text: {
+      auto form = std::make_unique<TTextForm>(*ws_, window_);
+      // Beside the view the press was on, which is under the cursor.
+      const QPoint cursor = QCursor::pos();
+      QWidget* view = QApplication::widgetAt(cursor);
+      if (!view) view = window_;
+      const QRect viewRect = view ? QRect(view->mapToGlobal(QPoint(0, 0)), view->size()) : QRect();
+      form->placeAt(cursor, viewRect);
+      d = std::move(form);
+      break;
+    }
   }
   if (!d) return false;
   return d->exec() == QDialog::Accepted;
