@@ -180,7 +180,8 @@ Plane8 ViewRouter::askForText(int x, int y) {
   textClickX = x;
   textClickY = y;
   Workspace& w = ws();
-  if (!w.port().openDialog(Dialog::Text)) return {};
+  // Cancel, or nothing but blanks to place, returns to idle.
+  if (!w.port().openDialog(Dialog::Text) || textSettings.text.trimmed().isEmpty()) return {};
   TextCoverage c = renderTextCoverage(textSettings.text, w.textFont, textSettings);
   if (c.rotationFailed) w.setStatus(0, QStringLiteral("Rotation error ..."));
   if (c.tooLarge) w.setStatus(0, QStringLiteral("The text is too large to place"));
