@@ -4,6 +4,12 @@
 #include <QClipboard>
 #include <QCursor>
 #include <QDesktopServices>
+#include <QDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QTextBrowser>
+#include <QVBoxLayout>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -138,7 +144,53 @@ SaveChoice QtPort::chooseSaveFile(const QString& folder, const QString& proposed
   return dialog.choice();
 }
 
-bool QtPort::openUrl(const QString& url) { return QDesktopServices::openUrl(QUrl(url)); }
+bool QtPort::openUrl(const QString& url) {
+  const QUrl target(url);
+  const bool opened = desktopOpener_ ? desktopOpener_(target) : QDesktopServices::openUrl(target);
+  if (opened) return true;
+  // No desktop handler for the page: a help window of our own shows it.
+  if (!target.isLocalFile() || !QFileInfo(target.toLocalFile()).isFile()) return false;
+  if (!help_) {
+    auto* window = new QDialog(window_, Qt::Window);
+    window->setObjectName(QStringLiteral("HelpWindow"));
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->resize(720, 560);
+    auto* browser = new QTextBrowser(window);
+    browser->setObjectName(QStringLiteral("HelpBrowser"));
+    browser->setOpenExternalLinks(true);
+    auto* back = new QPushButton(QStringLiteral("Back"), window);
+    auto* forward = new QPushButton(QStringLiteral("Forward"), window);
+    auto* home = new QPushButton(QStringLiteral("Home"), window);
+    back->setObjectName(QStringLiteral("HelpBack"));
+    forward->setObjectName(QStringLiteral("HelpForward"));
+    home->setObjectName(QStringLiteral("HelpHome"));
+    back->setEnabled(false);
+    forward->setEnabled(false);
+    QObject::connect(back, &QPushButton::clicked, browser, &QTextBrowser::backward);
+    QObject::connect(forward, &QPushButton::clicked, browser, &QTextBrowser::forward);
+    QObject::connect(home, &QPushButton::clicked, browser, &QTextBrowser::home);
+    QObject::connect(browser, &QTextBrowser::backwardAvailable, back, &QPushButton::setEnabled);
+    QObject::connect(browser, &QTextBrowser::forwardAvailable, forward, &QPushButton::setEnabled);
+    QObject::connect(browser, &QTextBrowser::sourceChanged, window,
+                     [window, browser] { window->setWindowTitle(browser->documentTitle()); });
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(back);
+    buttons->addWidget(forward);
+    buttons->addWidget(home);
+    buttons->addStretch();
+    auto* layout = new QVBoxLayout(window);
+    layout->addLayout(buttons);
+    layout->addWidget(browser);
+    help_ = window;
+  }
+  auto* browser = help_->findChild<QTextBrowser*>(QStringLiteral("HelpBrowser"));
+  browser->clearHistory();
+  browser->setSource(target);
+  help_->show();
+  help_->raise();
+  help_->activateWindow();
+  return true;
+}
 
 int QtPort::chooseScanSource(const std::vector<ScanSource>& sources, int current) {
   TSelectSource dialog(sources, current, window_);
