@@ -8,28 +8,39 @@
 
 #include "base/plane.h"
 #include "base/random.h"
+#include "paint/stroke_engine.h"
 
 namespace q24::bench {
 
 inline constexpr int PictureWidth = 4000;
 inline constexpr int PictureHeight = 3000;
 
-// A 4000 x 3000 picture of smooth gradients with noise, so that filters and
-// look-ups see varied values.
-inline Plane24 makePicture(uint64_t seed = 1) {
-  Plane24 p(PictureWidth, PictureHeight);
+// A picture (4000 x 3000 unless said) of smooth gradients with noise, so
+// that filters and look-ups see varied values.
+inline Plane24 makePicture(uint64_t seed = 1, int width = PictureWidth, int height = PictureHeight) {
+  Plane24 p(width, height);
   Random rnd(seed);
   for (int r = 0; r < p.height(); ++r) {
     uint8_t* row = p.row(r);
     for (int x = 0; x < p.width(); ++x) {
       const int n = rnd.next() & 31;
-      row[3 * x] = static_cast<uint8_t>((x * 255 / PictureWidth + n) & 255);
-      row[3 * x + 1] = static_cast<uint8_t>((r * 255 / PictureHeight + n) & 255);
-      row[3 * x + 2] = static_cast<uint8_t>(((x + r) * 127 / PictureWidth + 2 * n) & 255);
+      row[3 * x] = static_cast<uint8_t>((x * 255 / width + n) & 255);
+      row[3 * x + 1] = static_cast<uint8_t>((r * 255 / height + n) & 255);
+      row[3 * x + 2] = static_cast<uint8_t>(((x + r) * 127 / width + 2 * n) & 255);
     }
   }
   return p;
 }
+
+// A stroke host that asks nothing of a workspace.
+class QuietHost : public StrokeHost {
+ public:
+  void strokeRule() override {}
+  void RestoreImage() override {}
+  void CommitImage() override {}
+  void RefreshView(const PlaneRect&) override {}
+  void previewChanged() override {}
+};
 
 // Registers fn under "<op>/ours" or "<op>/base", timed in wall-clock time
 // (some operations split rows over threads).

@@ -22,15 +22,6 @@ std::unique_ptr<ImageDocument> makeDocument() {
   return d;
 }
 
-class QuietHost : public StrokeHost {
- public:
-  void strokeRule() override {}
-  void RestoreImage() override {}
-  void CommitImage() override {}
-  void RefreshView(const PlaneRect&) override {}
-  void previewChanged() override {}
-};
-
 // A dab of Size 100 at the middle of a picture-sized WorkMask.
 void softDab(benchmark::State& state, int style) {
   Plane8 work(PictureWidth, PictureHeight), mask(PictureWidth, PictureHeight);

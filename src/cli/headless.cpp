@@ -132,9 +132,14 @@ const std::vector<HeadlessDriver::Verb>& HeadlessDriver::verbs() {
        "queue the answer to the next message box; ok and cancel also answer the next dialog", 1, 1,
        &HeadlessDriver::answer},
       {"action", "INDEX", "select that row of the action list", 1, 1, &HeadlessDriver::action},
-      {"click", "CONTROL",
-       "press a button of the current action's panel by its control name, as a click would", 1, 1,
-       &HeadlessDriver::click},
+      {"click", "NAME",
+       "press a button of the current action's panel by its control name, as a click would; "
+       "any other NAME is a button of the next dialog that has buttons (Contour definition, "
+       "Edge detectors, the grey-scale dialog), by its name or control name: Apply (OK_btn), "
+       "Accept, Discard (Cancel_btn), Default (Thresh_btn), OK, Cancel. The dialog runs its "
+       "clicks in order when it opens; Accept, Discard, OK and Cancel close it, otherwise it "
+       "takes an ok or cancel as any dialog",
+       1, 1, &HeadlessDriver::click},
       {"popup", "MENU INDEX",
        "check item INDEX (from 0) of a popup menu: PMenu11 ... PMenu17, WarpFields_pop, "
        "WarpMesh_pop",
@@ -248,6 +253,7 @@ HeadlessDriver::Outcome HeadlessDriver::runCommand(int tag) {
   if (tag == 9 || tag == 10) ws_->findScanSourcesNow();
   if (!ws_->commandEnabled(tag)) return named + " is disabled now";
   ws_->SettingsClick(tag);
+  if (std::optional<std::string> e = port_->takeDialogError()) return named + ": " + *e;
   if (port_->takeUnansweredFileRequest()) return named + " asks for a file to open: use open PATH";
   if (port_->takeUnansweredSaveRequest()) return named + " asks for a name to save under: use saveas PATH";
   if (const std::optional<QString> shown = port_->takeError()) return named + ": " + text(*shown);
@@ -323,15 +329,22 @@ HeadlessDriver::Outcome HeadlessDriver::action(const Words& args) {
 HeadlessDriver::Outcome HeadlessDriver::click(const Words& args) {
   const ActionEntry* entry = actionEntry(ws_->lastAction());
   ActionModule* module = ws_->currentModule();
-  if (!entry || !module) return "click: the current action has no panel";
-  for (const ParamDecl& p : module->parameters().decls()) {
-    if (p.kind != ParamKind::Button || args[0] != p.control) continue;
-    if (!module->controlShown(p) || !module->controlEnabled(p))
-      return "click: " + args[0] + " is not offered now";
-    ws_->clickActionButton(*module, p);
+  if (entry && module)
+    for (const ParamDecl& p : module->parameters().decls()) {
+      if (p.kind != ParamKind::Button || args[0] != p.control) continue;
+      if (!module->controlShown(p) || !module->controlEnabled(p))
+        return "click: " + args[0] + " is not offered now";
+      ws_->clickActionButton(*module, p);
+      return std::nullopt;
+    }
+  if (ScriptPort::dialogButtonKnown(args[0])) {
+    port_->queueClick(args[0]);
     return std::nullopt;
   }
-  return "click: " + std::string(entry->panelClass) + " has no button " + quote(args[0]);
+  if (!entry || !module)
+    return "click: the current action has no panel and no dialog has a button " + quote(args[0]);
+  return "click: " + std::string(entry->panelClass) + " has no button " + quote(args[0]) +
+         " and no dialog has one";
 }
 
 HeadlessDriver::Outcome HeadlessDriver::popup(const Words& args) {
@@ -613,8 +626,10 @@ void printUsage(std::ostream& out) {
          "filled by answer (OK or Yes when it is empty). A dialog opened by a command\n"
          "takes an ok or cancel that is first in the queue, leaving yes and no to the\n"
          "message boxes, and is confirmed with its current values unless it took a\n"
-         "cancel. Coordinates are picture coordinates, y = 0 at the top. A headless\n"
-         "run never writes the stored settings.\n"
+         "cancel. The buttons of a dialog are clicked before the command that opens\n"
+         "it: the dialog runs them when it opens. Dialog values are set with set\n"
+         "before the command too. Coordinates are picture coordinates, y = 0 at the\n"
+         "top. A headless run never writes the stored settings.\n"
          "\n"
          "Commands:\n";
   for (const HeadlessDriver::Verb& v : HeadlessDriver::verbs()) {

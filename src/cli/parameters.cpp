@@ -343,19 +343,20 @@ std::vector<Parameter> textParameters(Workspace& ws) {
   return list;
 }
 
-// An action parameter, set as its control would be: stored, then what the
-// control's change runs. Buttons are pressed with `click`, not set.
-Parameter actionParameter(Workspace& ws, int index, const ParamDecl& p) {
+// A declared parameter: `get` reads it, `store` sets it as its control
+// would. Buttons are pressed with `click`, not set.
+Parameter declaredParameter(const ParamDecl& p, std::function<double()> get,
+                            std::function<void(double)> store) {
   const std::string name = p.name;
   const QString range = p.kind == ParamKind::Colour ? QStringLiteral("0..255 each")
                         : p.integral()              ? QStringLiteral("%1..%2").arg(p.min).arg(p.max)
                                                     : QStringLiteral("%1..%2 (real)").arg(p.min).arg(p.max);
-  auto value = [&ws, index, &p]() -> QString {
-    const double v = ws.actionModule(index)->parameters().value(p);
+  auto value = [&p, get]() -> QString {
+    const double v = get();
     if (p.kind == ParamKind::Colour) return rgbText(ColorRecord::fromColorRef(static_cast<uint32_t>(v)));
     return QString::number(v);
   };
-  auto set = [&ws, index, &p, name, range](const std::vector<std::string>& words) -> Outcome {
+  auto set = [&p, name, range, store](const std::vector<std::string>& words) -> Outcome {
     double v = 0;
     if (p.kind == ParamKind::Colour) {
       ColorRecord c;
@@ -374,11 +375,19 @@ Parameter actionParameter(Workspace& ws, int index, const ParamDecl& p) {
       }
       if (v < p.min || v > p.max) return name + ": " + words[0] + " is not in " + range.toStdString();
     }
-    ws.setActionParameter(*ws.actionModule(index), p, v);
+    store(v);
     return std::nullopt;
   };
   const bool aliased = std::strcmp(p.name, p.control) != 0;
   return {QString::fromLatin1(p.name), aliased ? QString::fromLatin1(p.control) : QString(), value, range, set};
+}
+
+// An action parameter, set as its control would be: stored, then what the
+// control's change runs.
+Parameter actionParameter(Workspace& ws, int index, const ParamDecl& p) {
+  return declaredParameter(
+      p, [&ws, index, &p] { return ws.actionModule(index)->parameters().value(p); },
+      [&ws, index, &p](double v) { ws.setActionParameter(*ws.actionModule(index), p, v); });
 }
 
 }  // namespace
@@ -392,6 +401,12 @@ std::vector<Parameter> parameters(Workspace& ws) {
         if (p.hasValue()) list.push_back(actionParameter(ws, index, p));
   for (const SettingsStore::Entry& e : SettingsStore::table(ws))
     list.push_back(storeParameter(ws, e));
+  // What the contour, edge-detector and grey-scale dialogs load when they open.
+  for (const DialogValues& d : ws.dialogValues())
+    for (const ParamDecl& p : d.block.decls())
+      if (p.hasValue())
+        list.push_back(declaredParameter(p, [block = d.block, &p] { return block.value(p); },
+                                         [set = d.set, &p](double v) { set(p, v); }));
   for (const BrushControl& c : brushControls()) list.push_back(brushParameter(ws, c));
   for (const EffectsControl& c : effectsControls()) list.push_back(effectsParameter(ws, c));
   for (const EffectsColor& c : effectsColors()) list.push_back(swatchParameter(ws, c));

@@ -1,7 +1,8 @@
 #pragma once
 // The names `set` and `params` know: the two colours, every stored setting
 // as Section/Key, and the controls of the brush, restriction, channel and
-// shadow dialogs, each with its current value and the values it takes.
+// shadow dialogs, the values the contour, edge-detector and grey-scale
+// dialogs load, each with its current value and the values it takes.
 
 #include <QString>
 

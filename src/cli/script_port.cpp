@@ -4,6 +4,9 @@
 
 #include "app/workspace.h"
 #include "paint/settings_dialogs.h"
+#include "select/contour_form.h"
+#include "select/edge_form.h"
+#include "wholeimage/gray_scale.h"
 #include "wholeimage/two_image.h"
 
 namespace q24::cli {
@@ -27,7 +30,58 @@ bool ScriptPort::dialogConfirmed() {
   return front == Answer::Ok;
 }
 
+bool ScriptPort::dialogButtonKnown(const std::string& name) {
+  for (const auto table : {EdgeDetectorForm::buttonTable(), GrayScaleForm::buttonTable()})
+    for (const ParamDecl& b : table)
+      if (name == b.name || name == b.control) return true;
+  return false;
+}
+
+std::optional<std::string> ScriptPort::takeDialogError() {
+  std::optional<std::string> e = std::move(dialogError_);
+  dialogError_.reset();
+  return e;
+}
+
+bool ScriptPort::runDialog(DialogModel& dialog) {
+  DialogEnd end = DialogEnd::Open;
+  while (end == DialogEnd::Open && !clicks_.empty()) {
+    const std::string name = clicks_.front();
+    clicks_.pop_front();
+    const ParamDecl* button = dialog.findButton(name);
+    if (!button) {
+      dialogError_ = "the dialog has no button \"" + name + "\" (it was discarded)";
+      clicks_.clear();
+      end = DialogEnd::Discarded;
+      break;
+    }
+    end = dialog.click(*button);
+  }
+  if (end == DialogEnd::Open) end = dialogConfirmed() ? DialogEnd::Accepted : DialogEnd::Discarded;
+  dialog.close(end);
+  return end == DialogEnd::Accepted;
+}
+
 bool ScriptPort::openDialog(Dialog dialog) {
+  if (ws_) {
+    switch (dialog) {
+      case Dialog::Contour: {
+        ContourForm form(*ws_);
+        return runDialog(form);
+      }
+      case Dialog::EdgeDetectors: {
+        EdgeDetectorForm form(*ws_, false);
+        return runDialog(form);
+      }
+      case Dialog::GrayScale:
+      case Dialog::AutoMask: {
+        GrayScaleForm form(*ws_, dialog == Dialog::AutoMask);
+        return runDialog(form);
+      }
+      default:
+        break;
+    }
+  }
   const std::optional<NewImageValues> values =
       dialog == Dialog::NewImage ? newImage_ : std::nullopt;
   if (dialog == Dialog::NewImage) newImage_.reset();
@@ -74,6 +128,11 @@ bool ScriptPort::openDialog(Dialog dialog) {
     case Dialog::BackgroundTiles:
     case Dialog::Textures:
     case Dialog::PaletteSettings:
+    // Run above with their buttons.
+    case Dialog::Contour:
+    case Dialog::EdgeDetectors:
+    case Dialog::GrayScale:
+    case Dialog::AutoMask:
       break;
   }
   return true;

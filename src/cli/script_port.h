@@ -1,7 +1,9 @@
 #pragma once
 // The port of a headless run: message boxes print their number and take
 // their answers from a queue the script fills; dialogs are confirmed with
-// their current values unless the queue holds a cancel for them.
+// their current values unless the queue holds a cancel for them. Dialogs
+// whose logic is an engine model first get the buttons the script clicked
+// for them, in order.
 
 #include <QImage>
 #include <QString>
@@ -9,7 +11,9 @@
 #include <deque>
 #include <optional>
 #include <ostream>
+#include <string>
 
+#include "app/dialog_model.h"
 #include "app/port.h"
 
 namespace q24 {
@@ -29,6 +33,18 @@ class ScriptPort : public Port {
   // it only when it is ok or cancel, leaving yes and no for the boxes.
   void queueAnswer(Answer answer) { answers_.push_back(answer); }
   size_t queuedAnswers() const { return answers_.size(); }
+
+  // A button for the next dialog that has buttons of its own. When it opens
+  // it runs the queued clicks in order; one that closes the dialog (Accept,
+  // Discard, OK, Cancel) closes it with that result and leaves the rest for
+  // the next dialog, otherwise the dialog takes an ok or cancel as any
+  // other: cancel discards.
+  void queueClick(const std::string& name) { clicks_.push_back(name); }
+  size_t queuedClicks() const { return clicks_.size(); }
+  // Whether `name` is a button of one of those dialogs.
+  static bool dialogButtonKnown(const std::string& name);
+  // What went wrong with the last dialog's clicks, once.
+  std::optional<std::string> takeDialogError();
 
   // What the next New dialog is given before it is confirmed; without it the
   // dialog keeps its preset values.
@@ -67,10 +83,14 @@ class ScriptPort : public Port {
  private:
   // Takes an ok or cancel at the front of the queue; false for a cancel.
   bool dialogConfirmed();
+  // The queued clicks, then the closing; true when it ended accepted.
+  bool runDialog(DialogModel& dialog);
 
   std::ostream& out_;
   Workspace* ws_ = nullptr;
   std::deque<Answer> answers_;
+  std::deque<std::string> clicks_;
+  std::optional<std::string> dialogError_;
   std::optional<NewImageValues> newImage_;
   QString openFile_;
   bool unansweredFileRequest_ = false;

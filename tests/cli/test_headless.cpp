@@ -367,12 +367,14 @@ TEST_F(HeadlessTest, EveryParameterTakesItsListedValue) {
     ASSERT_NE(range, std::string::npos) << line;
     EXPECT_TRUE(driver.runLine("set " + line.substr(0, range), 1)) << line << err.str();
   }
-  // The colours, the Draw settings, the stored settings, the brush and
-  // effects controls, the tile and texture choices, the 256 palette entries,
-  // the palette file and the fall.
+  // The colours, the Draw settings, the stored settings, the contour,
+  // edge-detector and grey-scale dialogs' values, the brush and effects
+  // controls, the tile and texture choices, the 256 palette entries, the
+  // palette file and the fall.
   EXPECT_EQ(count, 2 + static_cast<int>(std::size(DrawParameters) + SettingsStore::table(ws()).size() +
-                                         brushControls().size() + effectsControls().size() +
-                                         effectsColors().size()) +
+                                         std::size(ContourParameters) + std::size(EdgeParameters) +
+                                         std::size(GrayParameters) + brushControls().size() +
+                                         effectsControls().size() + effectsColors().size()) +
                        2 + 256 + 2);
   ASSERT_EQ(run("params"), ExitOk);
   EXPECT_EQ(output(), listed);

@@ -119,6 +119,9 @@ QStringList expectedModals(int id, int n) {
     case 121: return {QStringLiteral("message 12")};
     case 104: case 1051: case 1052: case 1053:
       return ifImage("Apply action using another image...");
+    case 24: return {QStringLiteral("Contour Setup ...")};
+    case 62: return {QStringLiteral("Edge Detectors")};
+    case 102: return ifImage("Auto mask image");
     default: return {};
   }
 }
@@ -385,9 +388,10 @@ class TestMainWindow : public QObject {
           checkFollowsWorkspace(s, where);
           ++ran;
         };
-        // "&Undo" is the one built command that waits for something: a
-        // snapshot of the current picture.
-        auto waits = [&](int id) { return id == 11 && !s.ws.commandEnabled(11); };
+        // The built commands that wait for something: "&Undo" for a
+        // snapshot of the current picture, "Mask image with background
+        // tile" for a tile.
+        auto waits = [&](int id) { return (id == 11 || id == 101) && !s.ws.commandEnabled(id); };
         for (auto [action, id] : entries) {
           if (waits(id)) ++waited;
           if (!action->isEnabled()) continue;

@@ -113,10 +113,6 @@ class PrepassedStep : public PixelStep {
   RegionPrepass prepass_;
 };
 
-// Called once per row with (row, rows) and with (100, 100) at the end; true
-// stops the pass.
-using ProgressFn = std::function<bool(int, int)>;
-
 // pixelOp in place over every pixel of Image in memory order that passes the
 // restriction (tested only when the restriction is active). Neighbourhood
 // reads come from Backup, which still holds the old picture. False when

@@ -20,6 +20,7 @@ bool CommandDispatch::commandBuilt(int id) {
     case 29: case 201: case 202:
     case 9: case 10: case 12: case 13: case 121: case 103: case 104: case 1051: case 1052: case 1053:
     case 15: case 203: case 310: case 311: case CmdExit: case CmdZoomIn: case CmdZoomOut:
+    case 16: case 17: case 24: case 62: case 101: case 102:
     case CmdResetZoom: case CmdCenterImage: case CmdRedo:
       return true;
     default:
@@ -32,8 +33,9 @@ bool CommandDispatch::commandEnabled(int id) const {
   const Workspace& w = ws();
   // "&Undo" is enabled while the current document has a snapshot.
   if (id == 11) return w.hasImage() && w.undoRing(w.CurrentIndex()).count() > 0;
-  if (id == CmdRedo) return w.hasImage() && w.redoCount(w.CurrentIndex()) > 0;
-  if (id == 101) return w.maskTileEnabled();
+  // The apply entries follow the current action's area rule.
+  if (id == 15 || id == 16 || id == 17 || id == 102) return w.ApplyAllowed;
+  if (id == 101) return w.ApplyAllowed && w.maskTileEnabled();
   if (id == 53 || id == 54 || id == 55) return w.diadicAllowed();
   // Scanning waits for a known source; one scan at a time, since progress
   // reports let clicks through.
@@ -108,6 +110,11 @@ void CommandDispatch::SettingsClick(int tag) {
     case CmdRedo: w.RedoStep(); break;
     case 14: w.clearImage(); break;
     case 15: w.applyOnImage(); break;
+    case 16: case 17: w.ApplyThroughArea(tag); break;
+    case 101: w.MaskWithTile(); break;
+    case 102: w.AutoMask(); break;
+    case 24: port.openDialog(Dialog::Contour); break;
+    case 62: port.openDialog(Dialog::EdgeDetectors); break;
     case 7: port.openDialog(Dialog::Preferences); break;
     case 21: port.openDialog(Dialog::Brush); break;
     case 22: port.openDialog(Dialog::Restrictions); break;
@@ -127,10 +134,7 @@ void CommandDispatch::SettingsClick(int tag) {
       }
       break;
     case 19:
-      if (w.hasImage() && w.CurrentDocument()->Contour) {
-        ImageDocument& d = *w.CurrentDocument();
-        ipl::xorS(*d.Contour, *d.Contour, 255);
-      }
+      if (w.hasImage()) InvertContour(*w.CurrentDocument());
       break;
     case 28:
       if (w.ShowMessageBox(5)) w.resetAllSettings();

@@ -72,6 +72,7 @@ bool DocumentTable::CreateDocumentPage(const QString& name) {
 void DocumentTable::clearPlanesAfterFill(ImageDocument& d) {
   d.MaskBitmap.fill(0);
   d.WorkMaskBitmap.fill(0);
+  DeleteContour(d);
   ws().setStatus(3, QStringLiteral("Contour: OFF"));
   d.ContourHit = false;
   d.AutoBrushGrid = 1;
@@ -143,7 +144,9 @@ bool DocumentTable::ResizeDocument(int width, int height) {
   }
   d->zoom = 100.0;
   ws().abandonStrokeOn(current_);
+  const bool hadContour = hasContour(*d);
   if (!buildDocumentPlanes(*d, std::move(picture))) return false;
+  if (hadContour) ws().setStatus(3, QStringLiteral("Contour: OFF"));
   // A new size is not a new file: the document keeps its own options.
   const FormatParams own = d->formatParams;
   StoreDocument(current_);
@@ -395,8 +398,6 @@ void DocumentTable::clearImage() {
   const ColorRecord& b = ws().background;
   fillColor(d.ImageBitmap, b.blue(), b.green(), b.red());
   CommitImage();
-  d.ContourBitmap.reset();
-  d.Contour.reset();
   clearPlanesAfterFill(d);
   RefreshView();
 }

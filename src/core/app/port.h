@@ -31,6 +31,10 @@ enum class Dialog {
   PaletteSettings,  // "Palette Settings..." (Workspace::paletteSettings())
   TwoImage,     // "Apply action using another image..." (TwoImageChoice)
   Text,         // "Edit Text" (Workspace::textSettings, the font textFont)
+  Contour,      // "Contour Setup ..." (ContourForm)
+  EdgeDetectors,  // "Edge Detectors" (EdgeDetectorForm, standalone)
+  GrayScale,    // "Convert to GrayScale" (GrayScaleForm)
+  AutoMask,     // the grey-scale dialog captioned "Auto mask image"
 };
 
 // What the save dialog of pictures returns: the chosen path (empty when

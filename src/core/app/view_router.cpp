@@ -212,6 +212,7 @@ StrokeSettings ViewRouter::strokeSettings() const {
   s.jitterHand = item == 1;
   s.actionKind = w.CurrentActionKind;
   s.tile = w.BackgroundTile.empty() ? nullptr : &w.BackgroundTile;
+  s.clipToContour = w.contourSettings.clipToContour != 0;
   return s;
 }
 

@@ -57,6 +57,7 @@ void Workspace::firstShow(const QString& openFile) {
   brush = BrushSettings{};
   brushTypes = BrushTypeSettings{};
   bump = BumpSettings{};
+  resetSelectionSettings();
   foreground = ColorRecord::fromRgb(255, 255, 255);
   background = ColorRecord::fromRgb(0, 0, 0);
   channelColors = {ColorRecord::fromRgb(255, 255, 255), ColorRecord::fromRgb(0, 0, 0),

@@ -27,6 +27,7 @@
 #include "paint/brush_settings.h"
 #include "paint/effects_settings.h"
 #include "paint/text_tool.h"
+#include "select/contour_mask.h"
 
 namespace q24 {
 
@@ -65,7 +66,8 @@ class Workspace : public QObject,
                   public ActionHost,
                   public ResourceHost,
                   public FileCommands,
-                  public CommandDispatch {
+                  public CommandDispatch,
+                  public ContourMaskHost {
   Q_OBJECT
  public:
   explicit Workspace(Port& port, QObject* parent = nullptr);
@@ -182,6 +184,7 @@ class Workspace : public QObject,
   friend class ResourceHost;
   friend class FileCommands;
   friend class CommandDispatch;
+  friend class ContourMaskHost;
 
   void setCaption();
   // A document's picture is freed or replaced: what refers to it lets go.

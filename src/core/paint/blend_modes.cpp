@@ -200,7 +200,7 @@ BlendMode::Fn BlendMode::fnFor(int index) {
       return perChannel<10>;
     case 11:
       return minMax;
-    case 12:
+    case RandomModeIndex:
       return randomPick;
     case 13:
       return scaleByLength<true>;

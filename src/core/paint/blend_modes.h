@@ -36,6 +36,9 @@ class BlendMode {
   const BlendModeParams& params() const { return params_; }
   int index() const { return params_.index; }
   bool isNormal() const { return params_.index == 0; }
+  // "Random" draws from the generator for every pixel.
+  bool drawsRandom() const { return params_.index == RandomModeIndex && params_.random != nullptr; }
+  static constexpr int RandomModeIndex = 12;
 
   // The mode's three result bytes for source s and operand c (bytes blue,
   // green, red). False when the mode leaves everything as it is ("Bump" and

@@ -24,6 +24,9 @@ void PlainColourStep::bind(const StrokeTargets& targets) {
        {rowOf<true, true, false>, rowOf<true, true, true>}},
   };
   row_ = table[restricted][withMode][plain];
+  // Restriction 14 and the "Random" mode draw per pixel; the general blend
+  // draws for chalk, jitter and bit noise.
+  independent_ = plain && restriction_.index() != 14 && !mode_.drawsRandom();
 }
 
 namespace {

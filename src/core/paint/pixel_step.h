@@ -4,6 +4,7 @@
 // span at a time and the step runs for every pixel of the span whose
 // WorkMask byte is not 0.
 
+#include <functional>
 #include <memory>
 
 #include "base/color_record.h"
@@ -14,6 +15,10 @@
 #include "paint/restrictions.h"
 
 namespace q24 {
+
+// Called once per row with (row, rows) and with (100, 100) at the end; true
+// stops the pass.
+using ProgressFn = std::function<bool(int, int)>;
 
 // What the walks of one stroke work on; rebound at every press.
 struct StrokeTargets {
@@ -34,6 +39,11 @@ class PixelStep {
   virtual void regionPrepassEnd() {}
   // Plane row `row`, columns [left, right), already within the planes.
   virtual void walkRow(int row, int left, int right) = 0;
+  // True when the rows of one walk may run in any order, several at once on
+  // other threads, with the same result: the step draws no random numbers
+  // and writes nothing shared but the pixels of its own row. Asked after
+  // bind.
+  virtual bool rowsIndependent() const { return false; }
 
  protected:
   StrokeTargets targets_;
@@ -48,6 +58,7 @@ class PlainColourStep : public PixelStep {
   PlainColourStep(const RestrictionTest& restriction, const BlendMode& mode);
   void bind(const StrokeTargets& targets) override;
   void walkRow(int row, int left, int right) override { row_(*this, row, left, right); }
+  bool rowsIndependent() const override { return independent_; }
 
  private:
   template <bool Restricted, bool WithMode, bool Plain>
@@ -56,6 +67,7 @@ class PlainColourStep : public PixelStep {
   RestrictionTest restriction_;
   BlendMode mode_;
   Row row_ = nullptr;
+  bool independent_ = false;
 };
 
 }  // namespace q24

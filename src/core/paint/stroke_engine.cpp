@@ -6,6 +6,7 @@
 
 #include "paint/linear_gradient.h"
 #include "paint/shadow.h"
+#include "platform/ipl/detail.h"
 
 namespace q24 {
 
@@ -589,24 +590,66 @@ void PaintEngine::RenderShape() {
 
 void PaintEngine::strokeWalk(int top, int bottom, int right, int left) {
   if (!step_ || !documentStillThere()) return;
-  ImageDocument& d = *document_;
-  top = std::max(top, 0);
-  left = std::max(left, 0);
-  bottom = std::min(bottom, d.Height);
-  right = std::min(right, d.Width);
-  if (top >= bottom || left >= right) return;
-  step_->regionPrepass(top, bottom, right, left);
-  const Plane8* tile = settings_.tile;
-  for (int r = top; r < bottom; ++r) {
+  walkRows(*document_, settings_.tile, {top, bottom, left, right}, nullptr);
+}
+
+bool PaintEngine::areaWalk(ImageDocument& d, const StrokeSettings& settings, const AreaWalk& walk) {
+  if (!step_ || !d.hasImage() || settings.brush == nullptr || settings.bump == nullptr) return true;
+  const Plane8* tile =
+      settings.tile != nullptr && !settings.tile->empty() ? settings.tile : nullptr;
+  const BrushSettings brush = drawableBrush(*settings.brush);
+  // No stroke is running, so its blender is free.
+  blender_ = DabBlender(brush, *settings.bump, effects, &d.WorkMaskBitmap, tile, random_);
+  step_->bind(StrokeTargets{&d, &blender_, &actionColour, &random_});
+  return walkRows(d, walk.tileCap ? tile : nullptr, walk.rect, walk.progress);
+}
+
+bool PaintEngine::walkRows(ImageDocument& d, const Plane8* tile, PlaneRect r,
+                           const ProgressFn& progress) {
+  r = {std::max(r.top, 0), std::min(r.bottom, d.Height), std::max(r.left, 0),
+       std::min(r.right, d.Width)};
+  if (r.empty()) return true;
+  PixelStep& step = *step_;
+  step.regionPrepass(r.top, r.bottom, r.right, r.left);
+  auto walkRow = [&](int row) {
     if (tile) {
-      uint8_t* work = d.WorkMaskBitmap.row(r);
-      const uint8_t* cap = tile->row(r % tile->height());
-      for (int c = left; c < right; ++c)
+      uint8_t* work = d.WorkMaskBitmap.row(row);
+      const uint8_t* cap = tile->row(row % tile->height());
+      for (int c = r.left; c < r.right; ++c)
         if (work[c] != 0) work[c] = std::min(work[c], cap[c % tile->width()]);
     }
-    step_->walkRow(r, left, right);
+    step.walkRow(row, r.left, r.right);
+  };
+  const int rows = r.height();
+  // The rows asked about before they are walked: an Esc keeps the rows
+  // before the one it came at.
+  auto asked = [&](int from, int to) {
+    if (!progress) return to;
+    for (int row = from; row < to; ++row)
+      if (progress(row - r.top, rows)) return row;
+    return to;
+  };
+  bool stopped = false;
+  if (!step.rowsIndependent()) {
+    for (int row = r.top; row < r.bottom && !stopped; ++row) {
+      stopped = asked(row, row + 1) == row;
+      if (!stopped) walkRow(row);
+    }
+  } else {
+    // Bands between the progress reports, each large enough to be split
+    // over the threads.
+    const int band = progress ? std::max(128, (1 << 18) / r.width() + 1) : rows;
+    for (int from = r.top; from < r.bottom && !stopped; from += band) {
+      const int to = std::min(from + band, r.bottom);
+      const int until = asked(from, to);
+      stopped = until < to;
+      ipl::detail::forRows(until - from, r.width(), [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) walkRow(from + y);
+      });
+    }
   }
-  step_->regionPrepassEnd();
+  step.regionPrepassEnd();
+  return !stopped;
 }
 
 // --- fades ------------------------------------------------------------------------------

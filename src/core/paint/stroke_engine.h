@@ -67,6 +67,19 @@ struct StrokeSettings {
   bool clipToContour = true;     // "Use as clipping contour"
 };
 
+// A walk over an area that is not a stroke: the contour and the mask
+// passes, later the selections. The rectangle is in plane rows and columns
+// (bottom and right exclusive) and is cut to the picture.
+struct AreaWalk {
+  PlaneRect rect;
+  // The background tile of the settings caps the WorkMask weights, as it
+  // caps a stroke's coverage.
+  bool tileCap = false;
+  // Asked before each row with (row - rect.top, rect rows); true stops the
+  // walk, keeping the rows done.
+  ProgressFn progress;
+};
+
 // A copy of the brush whose fields stay within ranges the engine can draw,
 // whatever a brush file held: sizes and counts beyond the dialog's ranges
 // are cut, Step is at least 1.
@@ -127,6 +140,12 @@ class PaintEngine {
   // DabRect from the stroke points; grows the changed box. False when empty.
   bool ComputeDabRect();
   void strokeWalk(int top, int bottom, int right, int left);
+  // Walks an area of `document` with the bound step and WorkMask as the
+  // weights: the blender and the step are bound as at a press (the brush,
+  // the captured effects, the tile of `settings`), but there are no stroke
+  // points, fades or contour stop and nothing is committed. A stroke in
+  // progress must have ended. False when the progress stopped it.
+  bool areaWalk(ImageDocument& document, const StrokeSettings& settings, const AreaWalk& walk);
   ColorRecord VaryColour(const ColorRecord& colour);
   bool WrapSegment();
   void BeginFades(bool off);
@@ -159,6 +178,10 @@ class PaintEngine {
     int count = 0, steps = 0;
   };
   bool documentStillThere() const;
+  // regionPrepass, every row (capped by `tile` when given, then the step),
+  // regionPrepassEnd; rows go to several threads when the step allows it.
+  // False when `progress` stopped it.
+  bool walkRows(ImageDocument& d, const Plane8* tile, PlaneRect rect, const ProgressFn& progress);
   void refresh(const PlaneRect& rect);
   // Copies Image into Backup over a rectangle of plane rows and columns.
   void commitRect(const PlaneRect& rect);

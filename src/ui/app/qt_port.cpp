@@ -33,6 +33,9 @@
 #include "paint/palette_forms.h"
 #include "paint/picture_forms.h"
 #include "files/codecs.h"
+#include "select/contour_dialog.h"
+#include "select/edge_dialog.h"
+#include "wholeimage/gray_scale_dialog.h"
 
 namespace q24 {
 
@@ -121,6 +124,12 @@ bool QtPort::openDialog(Dialog dialog) {
       d = std::move(form);
       break;
     }
+    case Dialog::Contour: d = std::make_unique<TContureForm>(*ws_, window_); break;
+    case Dialog::EdgeDetectors: d = std::make_unique<TShenCastanForm>(*ws_, window_); break;
+    case Dialog::GrayScale:
+    case Dialog::AutoMask:
+      d = std::make_unique<TGrayScaleForm>(*ws_, dialog == Dialog::AutoMask, window_);
+      break;
   }
   if (!d) return false;
   return d->exec() == QDialog::Accepted;

@@ -77,4 +77,24 @@ class FakeHost : public StrokeHost {
   ImageDocument& d_;
 };
 
+// A document, the stroke engine over it and the settings a press reads,
+// wired together.
+struct EngineRig {
+  explicit EngineRig(uint64_t seed) : random(seed) {
+    settings.brush = &brush;
+    settings.brushTypes = &types;
+    settings.bump = &bump;
+    settings.shadow = &shadow;
+  }
+  ImageDocument d;
+  FakeHost host{d};
+  Random random;
+  PaintEngine engine{host, random};
+  BrushSettings brush;
+  BrushTypeSettings types;
+  BumpSettings bump;
+  ShadowSettings shadow;
+  StrokeSettings settings;
+};
+
 }  // namespace q24::testing

@@ -19,14 +19,10 @@ using testing::at;
 using testing::bytesOf;
 using testing::isColour;
 
-class StrokeTest : public ::testing::Test {
+class StrokeTest : public ::testing::Test, protected testing::EngineRig {
  protected:
-  StrokeTest() {
+  StrokeTest() : EngineRig(99) {
     testing::makeDocument(d, 100, 80);
-    settings.brush = &brush;
-    settings.brushTypes = &types;
-    settings.bump = &bump;
-    settings.shadow = &shadow;
     engine.actionColour = ColorRecord::fromRgb(0, 0, 0);
     brush.Style = 2;
     brush.Step = 1;
@@ -54,16 +50,6 @@ class StrokeTest : public ::testing::Test {
     fillColor(p, 255, 255, 255);
     return bytesOf(p);
   }
-
-  ImageDocument d;
-  testing::FakeHost host{d};
-  Random random{99};
-  PaintEngine engine{host, random};
-  BrushSettings brush;
-  BrushTypeSettings types;
-  BumpSettings bump;
-  ShadowSettings shadow;
-  StrokeSettings settings;
 };
 
 TEST_F(StrokeTest, FreeHandPressAndReleasePaintsNothing) {
