@@ -224,6 +224,19 @@ void DocumentTable::RefreshView(const QRect& rect) {
 
 // --- undo ------------------------------------------------------------------------------
 
+namespace {
+
+// A picture put back into Backup by Undo or Redo shows, and ends a tool's pending state.
+void showRestored(ImageDocument& d) {
+  d.ImageBitmap.copyFrom(d.BackupBitmap);
+  if (d.ToolState != 0) {
+    d.DragMode = 0;
+    d.ToolState = 0;
+  }
+}
+
+}  // namespace
+
 void DocumentTable::PushUndo() {
   if (!hasImage()) return;
   redo_[current_].clear();
@@ -252,11 +265,7 @@ void DocumentTable::UndoStep() {
     return;
   }
   if (!undone.empty()) redo_[current_].push_back(std::move(undone));
-  d->ImageBitmap.copyFrom(d->BackupBitmap);
-  if (d->ToolState != 0) {
-    d->DragMode = 0;
-    d->ToolState = 0;
-  }
+  showRestored(*d);
   RefreshView();
   emit ws().uiStateChanged();
 }
@@ -272,11 +281,7 @@ void DocumentTable::RedoStep() {
     d = &docs_[current_];
   }
   d->BackupBitmap.copyFrom(picture);
-  d->ImageBitmap.copyFrom(d->BackupBitmap);
-  if (d->ToolState != 0) {
-    d->DragMode = 0;
-    d->ToolState = 0;
-  }
+  showRestored(*d);
   RefreshView();
   emit ws().uiStateChanged();
 }
