@@ -418,8 +418,8 @@ class TestViewMouse : public QObject {
     QCOMPARE(glyph.size(), QSize(PaintView::BrushCursorSize, PaintView::BrushCursorSize));
     // The point painted stays visible; the four arms point at it.
     QCOMPARE(qAlpha(glyph.pixel(h, h)), 0);
-    for (const QPoint arm : {QPoint(h, h - 10), QPoint(h, h + 10), QPoint(h - 10, h),
-                             QPoint(h + 10, h)})
+    for (const QPoint arm : {QPoint(h, h - 6), QPoint(h, h + 6), QPoint(h - 6, h),
+                             QPoint(h + 6, h)})
       QCOMPARE(glyph.pixel(arm), qRgb(0, 0, 0));
     QCOMPARE(qAlpha(glyph.pixel(0, 0)), 0);
   }

@@ -33,6 +33,7 @@ bool CommandDispatch::commandEnabled(int id) const {
   const Workspace& w = ws();
   // "&Undo" is enabled while the current document has a snapshot.
   if (id == 11) return w.hasImage() && w.undoRing(w.CurrentIndex()).count() > 0;
+  if (id == CmdRedo) return w.hasImage() && w.redoCount(w.CurrentIndex()) > 0;
   // The apply entries follow the current action's area rule.
   if (id == 15 || id == 16 || id == 17 || id == 102) return w.ApplyAllowed;
   if (id == 101) return w.ApplyAllowed && w.maskTileEnabled();
