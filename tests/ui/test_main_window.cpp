@@ -389,9 +389,11 @@ class TestMainWindow : public QObject {
           ++ran;
         };
         // The built commands that wait for something: "&Undo" for a
-        // snapshot of the current picture, "Mask image with background
-        // tile" for a tile.
-        auto waits = [&](int id) { return (id == 11 || id == 101) && !s.ws.commandEnabled(id); };
+        // snapshot of the current picture, "Redo" for an undone one, "Mask
+        // image with background tile" for a tile.
+        auto waits = [&](int id) {
+          return (id == 11 || id == CmdRedo || id == 101) && !s.ws.commandEnabled(id);
+        };
         for (auto [action, id] : entries) {
           if (waits(id)) ++waited;
           if (!action->isEnabled()) continue;
