@@ -850,8 +850,8 @@ int headlessMain(int& argc, char* argv[]) {
     return ExitUnreadable;
   }
   const std::string path = argv[2];
-  // Text on vector objects needs the font database, which comes with a
-  // QGuiApplication; the offscreen platform needs no display.
+  // Text (vector objects, the text tool) needs the font database, which
+  // comes with a QGuiApplication; the offscreen platform needs no display.
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
   QCoreApplication::setOrganizationName(QStringLiteral("Quirinova_24"));

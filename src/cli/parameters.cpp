@@ -301,6 +301,48 @@ Parameter pictureChoiceParameter(PictureWindowModel& window, const char* name) {
           QStringLiteral("-1..thumbnails - 1"), set};
 }
 
+// The text dialog's controls, read by the next press in text mode.
+std::vector<Parameter> textParameters(Workspace& ws) {
+  TextSettings& t = ws.textSettings;
+  auto number = [&ws](const char* name, int min, int max, int TextSettings::*field) -> Parameter {
+    auto value = [&ws, field] { return QString::number(ws.textSettings.*field); };
+    auto set = [&ws, name, min, max, field](const std::vector<std::string>& words) -> Outcome {
+      if (words.size() != 1) return std::string(name) + " takes one value";
+      const std::optional<int> v = parseIndex(words[0], min, max);
+      if (!v)
+        return std::string(name) + ": " + quote(words[0]) + " is not in " + std::to_string(min) +
+               ".." + std::to_string(max);
+      ws.textSettings.*field = *v;
+      return std::nullopt;
+    };
+    return {QString::fromLatin1(name), {}, value, QStringLiteral("%1..%2").arg(min).arg(max), set};
+  };
+  auto flag = [&ws](const char* name, bool TextSettings::*field) -> Parameter {
+    auto value = [&ws, field] { return QString::number(ws.textSettings.*field ? 1 : 0); };
+    auto set = [&ws, name, field](const std::vector<std::string>& words) -> Outcome {
+      const std::optional<int> v = words.size() == 1 ? parseIndex(words[0], 0, 1) : std::nullopt;
+      if (!v) return std::string(name) + " takes 0 or 1";
+      ws.textSettings.*field = *v == 1;
+      return std::nullopt;
+    };
+    return {QString::fromLatin1(name), {}, value, QStringLiteral("0|1"), set};
+  };
+  std::vector<Parameter> list;
+  list.push_back({QStringLiteral("TextEdit"), {},
+                  [&t] { return QLatin1Char('"') + t.text + QLatin1Char('"'); },
+                  QStringLiteral("text"), [&t](const std::vector<std::string>& words) -> Outcome {
+                    QStringList parts;
+                    for (const std::string& w : words) parts << QString::fromStdString(w);
+                    t.text = parts.join(QLatin1Char(' ')).left(MaxTextLength);
+                    return std::nullopt;
+                  }});
+  list.push_back(flag("TextSuperSampling", &TextSettings::superSampling));
+  list.push_back(number("PPsuperEdit", MinSuperFactor, MaxSuperFactor, &TextSettings::superFactor));
+  list.push_back(flag("TextRotate", &TextSettings::rotate));
+  list.push_back(number("PPRotoEdit", -MaxTextAngle, MaxTextAngle, &TextSettings::angle));
+  return list;
+}
+
 // A declared parameter: `get` reads it, `store` sets it as its control
 // would. Buttons are pressed with `click`, not set.
 Parameter declaredParameter(const ParamDecl& p, std::function<double()> get,
@@ -374,6 +416,7 @@ std::vector<Parameter> parameters(Workspace& ws) {
   list.push_back(pictureChoiceParameter(ws.tileWindow, "tiles.index"));
   list.push_back(pictureChoiceParameter(ws.textureWindow, "textures.index"));
   for (Parameter& p : paletteParameters(ws)) list.push_back(std::move(p));
+  for (Parameter& p : textParameters(ws)) list.push_back(std::move(p));
   return list;
 }
 

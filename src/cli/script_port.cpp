@@ -114,6 +114,10 @@ bool ScriptPort::openDialog(Dialog dialog) {
     case Dialog::Shadow:
       acceptShadow(*ws_, ws_->shadow);
       break;
+    case Dialog::Text:
+      // The edit and the choices as `set` left them.
+      ws_->acceptTextSettings(ws_->textSettings);
+      break;
     case Dialog::TwoImage:
       // The first listed picture with the dialog's preset choices.
       return TwoImageChoice(*ws_).apply(*ws_);

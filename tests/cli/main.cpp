@@ -3,7 +3,7 @@
 #include <QGuiApplication>
 
 int main(int argc, char* argv[]) {
-  // Vector text needs the font database.
+  // Text needs the font database.
   QGuiApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();

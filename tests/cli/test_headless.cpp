@@ -371,13 +371,13 @@ TEST_F(HeadlessTest, EveryParameterTakesItsListedValue) {
   // The colours, the Draw and vector objects settings, the stored settings,
   // the contour, edge-detector and grey-scale dialogs' values, the brush and
   // effects controls, the tile and texture choices, the 256 palette entries,
-  // the palette file and the fall.
+  // the palette file and the fall, and the five controls of the text dialog.
   const auto valued = std::ranges::count_if(VectParameters, [](const ParamDecl& p) { return p.hasValue(); });
   EXPECT_EQ(count, 2 + static_cast<int>(std::size(DrawParameters) + valued + SettingsStore::table(ws()).size() +
                                          std::size(ContourParameters) + std::size(EdgeParameters) +
                                          std::size(GrayParameters) + brushControls().size() +
                                          effectsControls().size() + effectsColors().size()) +
-                       2 + 256 + 2);
+                       2 + 256 + 2 + 5);
   ASSERT_EQ(run("params"), ExitOk);
   EXPECT_EQ(output(), listed);
 }

@@ -2,6 +2,7 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,6 +13,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 #include <QToolButton>
 #include <QUrl>
 #include <QtTest>
@@ -24,6 +26,7 @@
 #include "app/dialogs/two_image.h"
 #include "app/dialogs/user_save.h"
 #include "app/qt_port.h"
+#include "paint/text_form.h"
 #include "app/workspace.h"
 #include "files/codecs.h"
 #include "files/user_files.h"
@@ -592,6 +595,98 @@ class TestDialogs : public QObject {
     QVERIFY(rows.at(5).contains(page));
     QCOMPARE(catcher.urls.size(), 1);
     QCOMPARE(catcher.urls.at(0).toLocalFile(), page);
+  }
+
+  // When the desktop cannot open a local page, the program's own help
+  // window shows it, with back, forward and home.
+  void helpFallsBackToItsOwnWindow() {
+    Env e;
+    QTemporaryDir dir;
+    const QString home = dir.filePath(QStringLiteral("index.html"));
+    const QString next = dir.filePath(QStringLiteral("next.html"));
+    for (const auto& [path, body] :
+         {std::pair{home, QStringLiteral("<title>Help</title><a href='next.html'>on</a>")},
+          std::pair{next, QStringLiteral("<title>Next</title>second page")}}) {
+      QFile f(path);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write(body.toUtf8());
+    }
+    int asked = 0;
+    e.port.setDesktopOpener([&asked](const QUrl&) {
+      ++asked;
+      return false;
+    });
+    // A page that does not exist is reported, not shown.
+    QVERIFY(!e.port.openUrl(QUrl::fromLocalFile(dir.filePath(QStringLiteral("gone.html"))).toString()));
+    QVERIFY(!e.port.helpWindow());
+    QVERIFY(e.port.openUrl(QUrl::fromLocalFile(home).toString()));
+    QCOMPARE(asked, 2);
+    QWidget* help = e.port.helpWindow();
+    QVERIFY(help);
+    QVERIFY(help->isVisible());
+    auto* browser = child<QTextBrowser>(help, "HelpBrowser");
+    QVERIFY(browser);
+    QCOMPARE(browser->source().toLocalFile(), home);
+    QCOMPARE(help->windowTitle(), QStringLiteral("Help"));
+    auto* back = child<QPushButton>(help, "HelpBack");
+    QVERIFY(!back->isEnabled());
+    browser->setSource(QUrl::fromLocalFile(next));
+    QVERIFY(back->isEnabled());
+    back->click();
+    QCOMPARE(browser->source().toLocalFile(), home);
+    child<QPushButton>(help, "HelpForward")->click();
+    QCOMPARE(browser->source().toLocalFile(), next);
+    child<QPushButton>(help, "HelpHome")->click();
+    QCOMPARE(browser->source().toLocalFile(), home);
+    // A second page reuses the window.
+    QVERIFY(e.port.openUrl(QUrl::fromLocalFile(next).toString()));
+    QCOMPARE(e.port.helpWindow(), help);
+    QCOMPARE(browser->source().toLocalFile(), next);
+    help->close();
+  }
+
+  // "Edit Text": loaded with the last values, the angle's track and edit
+  // mirrored, "OK" stores them, "Cancel" keeps the old ones.
+  void textDialog() {
+    Env e;
+    e.ws.textFont.name = QStringLiteral("DejaVu Sans");
+    e.ws.textFont.size = 14;
+    e.ws.textFont.bold = true;
+    e.ws.textSettings.text = QStringLiteral("before");
+    e.answerer.script.push_back([](QWidget* w) {
+      QCOMPARE(w->windowTitle(), QStringLiteral("Edit Text"));
+      QCOMPARE(child<QLineEdit>(w, "TextEdit")->text(), QStringLiteral("before"));
+      QCOMPARE(child<QLabel>(w, "LabFont")->text(), QStringLiteral("Font:  DejaVu Sans - bold  - 14"));
+      child<QLineEdit>(w, "TextEdit")->setText(QStringLiteral("after"));
+      child<QRadioButton>(w, "TextSuperSampling")->setChecked(true);
+      child<QSpinBox>(w, "PPsuperEdit")->setValue(4);
+      child<QCheckBox>(w, "TextRotate")->setChecked(true);
+      child<QSlider>(w, "PPRoto_track")->setValue(-45);
+      QCOMPARE(child<QSpinBox>(w, "PPRotoEdit")->value(), -45);
+      clickButton(w, QDialogButtonBox::Ok);
+    });
+    QVERIFY(e.port.openDialog(Dialog::Text));
+    const TextSettings& t = e.ws.textSettings;
+    QCOMPARE(t.text, QStringLiteral("after"));
+    QVERIFY(t.superSampling);
+    QCOMPARE(t.superFactor, 4);
+    QVERIFY(t.rotate);
+    QCOMPARE(t.angle, -45);
+    e.answerer.script.push_back([](QWidget* w) {
+      child<QLineEdit>(w, "TextEdit")->setText(QStringLiteral("dropped"));
+      clickButton(w, QDialogButtonBox::Cancel);
+    });
+    QVERIFY(!e.port.openDialog(Dialog::Text));
+    QCOMPARE(t.text, QStringLiteral("after"));
+  }
+
+  void textDialogOpensAboveTheCursorLowInTheView() {
+    Env e;
+    TTextForm form(e.ws);
+    form.placeAt(QPoint(100, 150), QRect(0, 100, 400, 400));
+    QCOMPARE(form.pos(), QPoint(100, 150));
+    form.placeAt(QPoint(100, 450), QRect(0, 100, 400, 400));
+    QCOMPARE(form.pos().y(), 450 - form.frameGeometry().height());
   }
 
   // "Apply action using another image...": the other pictures, both sizes,

@@ -389,11 +389,12 @@ class TestMainWindow : public QObject {
           ++ran;
         };
         // Built commands that wait for something: "&Undo" for a snapshot of
-        // the current picture, "Mask image with background tile" for a tile,
-        // the plug-in browsers for a plug-in (this run's plug-in folder holds
-        // none).
+        // the current picture, "Redo" for an undone one, "Mask image with
+        // background tile" for a tile, the plug-in browsers for a plug-in
+        // (this run's plug-in folder holds none).
         auto waits = [&](int id) {
-          return (id == 11 || id == 101 || id == CmdBrowseQpi || id == CmdBrowseQpv) && !s.ws.commandEnabled(id);
+          return (id == 11 || id == CmdRedo || id == 101 || id == CmdBrowseQpi || id == CmdBrowseQpv) &&
+                 !s.ws.commandEnabled(id);
         };
         for (auto [action, id] : entries) {
           if (waits(id)) ++waited;

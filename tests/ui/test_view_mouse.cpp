@@ -2,6 +2,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QWheelEvent>
 #include <QtTest>
 
 #include <limits>
@@ -417,8 +418,8 @@ class TestViewMouse : public QObject {
     QCOMPARE(glyph.size(), QSize(PaintView::BrushCursorSize, PaintView::BrushCursorSize));
     // The point painted stays visible; the four arms point at it.
     QCOMPARE(qAlpha(glyph.pixel(h, h)), 0);
-    for (const QPoint arm : {QPoint(h, h - 10), QPoint(h, h + 10), QPoint(h - 10, h),
-                             QPoint(h + 10, h)})
+    for (const QPoint arm : {QPoint(h, h - 6), QPoint(h, h + 6), QPoint(h - 6, h),
+                             QPoint(h + 6, h)})
       QCOMPARE(glyph.pixel(arm), qRgb(0, 0, 0));
     QCOMPARE(qAlpha(glyph.pixel(0, 0)), 0);
   }
@@ -604,6 +605,84 @@ class TestViewMouse : public QObject {
     QTRY_VERIFY(spy.events > 0);
     QVERIFY((spy.painted - QRegion(v->outlineBounds(previous))).isEmpty());
     QCOMPARE(onScreen(v.get()), rendered(v.get()));
+  }
+
+  // The brush's outline around the mouse: its size at the zoom, none under
+  // 4 screen pixels, and only its old and new bounds repainted as it moves.
+  void brushOutlineFollowsSizeAndZoom() {
+    Scene s;
+    s.ws.firstShow();
+    const int slot = s.newPattern(200, 150);
+    auto v = s.view(slot);
+    QVERIFY(v);
+    QVERIFY(s.ws.currentModule());
+    QWidget* vp = v->viewport();
+    s.ws.brush.Size = 10;
+    struct Case {
+      double zoom;
+      int side;  // screen pixels; 0 for none
+    };
+    for (const Case& c : {Case{100, 10}, Case{200, 20}, Case{25, 0}}) {
+      s.ws.setZoom(c.zoom);
+      move(vp, QPoint(50, 40));
+      const QRect outline = v->brushOutline();
+      QCOMPARE(outline.width(), c.side);
+      QCOMPARE(outline.height(), c.side);
+      if (c.side) QVERIFY(outline.contains(QPoint(50, 40)));
+    }
+    s.ws.setZoom(100);
+    move(vp, QPoint(50, 40));
+    // A brush change shows at once.
+    s.ws.brush.Size = 30;
+    emit s.ws.uiStateChanged();
+    QCOMPARE(v->brushOutline().width(), 30);
+    flushPaints();
+    PaintSpy spy(vp);
+    const QRect before = v->brushOutline();
+    move(vp, QPoint(150, 120));
+    const QRect after = v->brushOutline();
+    QTRY_VERIFY(spy.events > 0);
+    QRegion allowed = QRegion(before.adjusted(-2, -2, 2, 2)) + after.adjusted(-2, -2, 2, 2);
+    QVERIFY((spy.painted - allowed).isEmpty());
+    QCOMPARE(onScreen(v.get()), rendered(v.get()));
+    // Away from the view, none.
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(v.get(), &leave);
+    QVERIFY(v->brushOutline().isEmpty());
+  }
+
+  // Ctrl+wheel zooms by the menu's steps and keeps the picture point under
+  // the mouse; a plain wheel scrolls.
+  void ctrlWheelZoomsAroundTheMouse() {
+    Scene s;
+    const int slot = s.newPattern(400, 300);
+    auto v = s.view(slot);
+    QVERIFY(v);
+    QWidget* vp = v->viewport();
+    const QPoint at(120, 90);
+    auto wheel = [&](int delta, Qt::KeyboardModifiers keys) {
+      QWheelEvent e(QPointF(at), QPointF(vp->mapToGlobal(at)), QPoint(), QPoint(0, delta),
+                    Qt::NoButton, keys, Qt::NoScrollPhase, false);
+      QApplication::sendEvent(vp, &e);
+    };
+    const QPoint under = v->toPicture(at);
+    wheel(120, Qt::ControlModifier);
+    QCOMPARE(s.ws.zoom(), 200.0);
+    QCOMPARE(v->toPicture(at), under);
+    wheel(120, Qt::ControlModifier);
+    QCOMPARE(s.ws.zoom(), 400.0);
+    QCOMPARE(v->toPicture(at), under);
+    wheel(-120, Qt::ControlModifier);
+    QCOMPARE(s.ws.zoom(), 200.0);
+    QCOMPARE(v->toPicture(at), under);
+    // Without Ctrl the view scrolls, and the X/Y panel follows without a move.
+    move(vp, at);
+    const QString shown = s.ws.status(1);
+    wheel(-120, Qt::NoModifier);
+    QCOMPARE(s.ws.zoom(), 200.0);
+    QVERIFY(v->toPicture(at) != under);
+    QCOMPARE(s.ws.status(1), QStringLiteral(" X = %1 Y = %2").arg(v->toPicture(at).x()).arg(v->toPicture(at).y()));
+    QVERIFY(s.ws.status(1) != shown);
   }
 
   void farOutlinesStaySafe() {

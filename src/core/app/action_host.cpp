@@ -150,6 +150,8 @@ void ActionHost::popupClick(PopupMenu menu, int item) {
     return;
   }
   popupChecked_[static_cast<int>(menu)] = item;
+  // A text waiting to be placed goes when another shape is chosen.
+  if (menu == PopupMenu::PMenu12 && drawingShapeCode(item) != 6) ws().paintEngine().dropText();
   if (viewHasPopup_ && menu == currentPopup_) ws().setStatus(5, QString::fromLatin1(m.items[item].caption));
   emit ws().uiStateChanged();
 }

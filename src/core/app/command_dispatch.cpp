@@ -21,7 +21,7 @@ bool CommandDispatch::commandBuilt(int id) {
     case 9: case 10: case 12: case 13: case 121: case 103: case 104: case 1051: case 1052: case 1053:
     case 15: case 203: case 310: case 311: case CmdExit: case CmdZoomIn: case CmdZoomOut:
     case 16: case 17: case 24: case 62: case 101: case 102:
-    case CmdResetZoom: case CmdCenterImage: case CmdBrowseQpi: case CmdBrowseQpv:
+    case CmdResetZoom: case CmdCenterImage: case CmdBrowseQpi: case CmdBrowseQpv: case CmdRedo:
       return true;
     default:
       return false;
@@ -33,6 +33,7 @@ bool CommandDispatch::commandEnabled(int id) const {
   const Workspace& w = ws();
   // "&Undo" is enabled while the current document has a snapshot.
   if (id == 11) return w.hasImage() && w.undoRing(w.CurrentIndex()).count() > 0;
+  if (id == CmdRedo) return w.hasImage() && w.redoCount(w.CurrentIndex()) > 0;
   // The apply entries follow the current action's area rule.
   if (id == 15 || id == 16 || id == 17 || id == 102) return w.ApplyAllowed;
   if (id == 101) return w.ApplyAllowed && w.maskTileEnabled();
@@ -110,6 +111,7 @@ void CommandDispatch::SettingsClick(int tag) {
     case 103: w.exportMask(); break;
     case 104: case 1051: case 1052: case 1053: w.importMask(tag); break;
     case 11: w.UndoStep(); break;
+    case CmdRedo: w.RedoStep(); break;
     case 14: w.clearImage(); break;
     case 15: w.applyOnImage(); break;
     case 16: case 17: w.ApplyThroughArea(tag); break;

@@ -31,6 +31,7 @@ constexpr CommandEntry Commands[] = {
     {CmdExit, Menu::File, "E&xit", "", false, false, false, Sep, NoSub},
     // Edit
     {11, Menu::Edit, "&Undo", "Ctrl+Z", false, false, false, false, NoSub},
+    {CmdRedo, Menu::Edit, "Redo", "Ctrl+Shift+Z", false, false, false, false, NoSub},
     {12, Menu::Edit, "Copy image to clipboard", "Ctrl+C", Img, false, false, Sep, NoSub},
     {121, Menu::Edit, "Paste as new image", "", false, false, false, false, NoSub},
     {122, Menu::Edit, "Paste resized", "", Img, false, false, false, NoSub},

@@ -17,6 +17,7 @@ enum UntaggedCommand {
   CmdUseSelections = -6,
   CmdBrowseQpi = -7,
   CmdBrowseQpv = -8,
+  CmdRedo = -9,
 };
 
 enum class Menu { File, Edit, Image, Settings, View, Images, Miscellaneous, Help };

@@ -225,8 +225,22 @@ void DocumentTable::RefreshView(const QRect& rect) {
 
 // --- undo ------------------------------------------------------------------------------
 
+namespace {
+
+// A picture put back into Backup by Undo or Redo shows, and ends a tool's pending state.
+void showRestored(ImageDocument& d) {
+  d.ImageBitmap.copyFrom(d.BackupBitmap);
+  if (d.ToolState != 0) {
+    d.DragMode = 0;
+    d.ToolState = 0;
+  }
+}
+
+}  // namespace
+
 void DocumentTable::PushUndo() {
   if (!hasImage()) return;
+  redo_[current_].clear();
   rings_[current_].push(docs_[current_].BackupBitmap, ws().undo, compressor_);
   emit ws().uiStateChanged();
 }
@@ -242,6 +256,7 @@ void DocumentTable::UndoStep() {
     return;
   }
   ImageDocument* d = &docs_[current_];
+  Plane24 undone = d->BackupBitmap.clone();
   if (ring.newestWidth() != d->Width || ring.newestHeight() != d->Height) {
     if (!ResizeDocument(ring.newestWidth(), ring.newestHeight())) return;
     d = &docs_[current_];
@@ -250,22 +265,38 @@ void DocumentTable::UndoStep() {
     ClearUndo(current_);
     return;
   }
-  d->ImageBitmap.copyFrom(d->BackupBitmap);
-  if (d->ToolState != 0) {
-    d->DragMode = 0;
-    d->ToolState = 0;
+  if (!undone.empty()) redo_[current_].push_back(std::move(undone));
+  showRestored(*d);
+  RefreshView();
+  emit ws().uiStateChanged();
+}
+
+void DocumentTable::RedoStep() {
+  if (!hasImage() || redo_[current_].empty()) return;
+  Plane24 picture = std::move(redo_[current_].back());
+  redo_[current_].pop_back();
+  rings_[current_].push(docs_[current_].BackupBitmap, ws().undo, compressor_);
+  ImageDocument* d = &docs_[current_];
+  if (picture.width() != d->Width || picture.height() != d->Height) {
+    if (!ResizeDocument(picture.width(), picture.height())) return;
+    d = &docs_[current_];
   }
+  d->BackupBitmap.copyFrom(picture);
+  showRestored(*d);
   RefreshView();
   emit ws().uiStateChanged();
 }
 
 void DocumentTable::ClearUndo(int slot) {
   if (slot < 0 || slot >= MaxDocuments) return;
+  redo_[slot].clear();
   rings_[slot].clear(ws().undo, compressor_);
   emit ws().uiStateChanged();
 }
 
 void DocumentTable::strokeRule() {
+  // A stroke changes the picture whether or not it takes a snapshot.
+  if (current_ >= 0) redo_[current_].clear();
   if (current_ >= 0 && rings_[current_].countStroke(ws().undo)) PushUndo();
 }
 

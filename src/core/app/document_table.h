@@ -51,8 +51,13 @@ class DocumentTable {
   // --- undo ----------------------------------------------------------------
   // A snapshot of the current document's Backup before an operation.
   void PushUndo();
-  // Steps the current document back one snapshot.
+  // Steps the current document back one snapshot; what it undid is kept
+  // for Redo.
   void UndoStep();
+  // Puts back what the last UndoStep undid, the picture it replaces going
+  // to the undo ring as before any change; the next PushUndo forgets it.
+  void RedoStep();
+  int redoCount(int slot) const { return static_cast<int>(redo_[slot].size()); }
   void ClearUndo(int slot);
   // At the start of every stroke or shape: every MaxStrokes strokes push a
   // snapshot first.
@@ -104,6 +109,8 @@ class DocumentTable {
   bool notebookEnabled_ = false;
   bool imagesMenuEnabled_ = false;
   std::array<UndoRing, MaxDocuments> rings_;
+  // Per slot, the pictures undone since the last snapshot, newest last.
+  std::array<std::vector<Plane24>, MaxDocuments> redo_;
   SnapshotCompressor compressor_;
 
  private:

@@ -32,6 +32,7 @@ enum class Dialog {
   Textures,         // "Textures..." (Workspace::textureWindow)
   PaletteSettings,  // "Palette Settings..." (Workspace::paletteSettings())
   TwoImage,     // "Apply action using another image..." (TwoImageChoice)
+  Text,         // "Edit Text" (Workspace::textSettings, the font textFont)
   Contour,      // "Contour Setup ..." (ContourForm)
   EdgeDetectors,  // "Edge Detectors" (EdgeDetectorForm, standalone)
   GrayScale,    // "Convert to GrayScale" (GrayScaleForm)
@@ -76,7 +77,8 @@ class Port {
   // Puts an error no numbered message covers (a save that failed) in front
   // of the user.
   virtual void showError(const QString& text) = 0;
-  // Opens a local help or tutorial page; false when it could not be shown.
+  // Opens a local help or tutorial page, through the desktop or in a help
+  // window of the program's own; false when it could not be shown.
   virtual bool openUrl(const QString& url) = 0;
   // Lets the user pick a scanner, `current` preselected: the index chosen,
   // or -1 when cancelled.

@@ -1,5 +1,6 @@
 #include "app/view_router.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/workspace.h"
@@ -24,6 +25,7 @@ class ViewRouter::EngineHost final : public StrokeHost {
   void previewChanged() override {
     if (ws_.strokeSlot() >= 0) emit ws_.previewChanged(ws_.strokeSlot());
   }
+  Plane8 askForText(int x, int y) override { return ws_.askForText(x, y); }
 
  private:
   ImageDocument* document() {
@@ -160,6 +162,10 @@ void ViewRouter::PaintViewMouseMove(int slot, KeyState keys, int x, int y) {
   if (w.viewHasPopup() && w.currentPopup() == PopupMenu::PMenu17) return;
   ActionModule* action = w.currentModule();
   if (action && d.hasImage() && action->mouseMove(d, keys, x, y)) return;
+  if (d.DragMode == 6) {
+    engine_->MoveText(d, x, y);
+    return;
+  }
   if (!engine_->active() || engine_->document() != &d) return;
   switch (d.DragMode) {
     case 22:
@@ -196,6 +202,25 @@ void ViewRouter::PaintViewMouseUp(int slot, MouseButton button, KeyState keys, i
   emit w.uiStateChanged();
 }
 
+Plane8 ViewRouter::askForText(int x, int y) {
+  textClickX = x;
+  textClickY = y;
+  Workspace& w = ws();
+  // Cancel, or nothing but blanks to place, returns to idle.
+  if (!w.port().openDialog(Dialog::Text) || textSettings.text.trimmed().isEmpty()) return {};
+  TextCoverage c = renderTextCoverage(textSettings.text, w.textFont, textSettings);
+  if (c.rotationFailed) w.setStatus(0, QStringLiteral("Rotation error ..."));
+  if (c.tooLarge) w.setStatus(0, QStringLiteral("The text is too large to place"));
+  return std::move(c.bitmap);
+}
+
+void ViewRouter::acceptTextSettings(const TextSettings& settings) {
+  textSettings = settings;
+  textSettings.text = settings.text.left(MaxTextLength);
+  textSettings.superFactor = std::clamp(settings.superFactor, MinSuperFactor, MaxSuperFactor);
+  textSettings.angle = std::clamp(settings.angle, -MaxTextAngle, MaxTextAngle);
+}
+
 int ViewRouter::viewPoint(const ImageDocument& d, int v, bool vertical) const {
   const int origin = vertical ? d.viewY : d.viewX;
   return static_cast<int>(std::floor((v - origin) * d.zoom * 0.01));
@@ -218,7 +243,10 @@ StrokeSettings ViewRouter::strokeSettings() const {
 }
 
 void ViewRouter::abandonStrokeOn(int slot) {
-  if (slot >= 0 && slot < MaxDocuments && engine_->document() == &ws().document(slot)) engine_->abandon();
+  if (slot >= 0 && slot < MaxDocuments) {
+    if (engine_->document() == &ws().document(slot)) engine_->abandon();
+    engine_->dropTextOn(&ws().document(slot));
+  }
   ws().forgetPicture(slot);
 }
 

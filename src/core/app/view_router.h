@@ -12,6 +12,7 @@
 #include "actions/action_module.h"
 #include "base/color_record.h"
 #include "paint/stroke_engine.h"
+#include "paint/text_tool.h"
 
 namespace q24 {
 
@@ -59,6 +60,17 @@ class ViewRouter {
   // A document's picture is freed or replaced: the stroke on it ends
   // without a commit, and what refers to it lets go.
   void abandonStrokeOn(int slot);
+
+  // The text tool: what its dialog edits, and the picture point of the
+  // click that opened it.
+  TextSettings textSettings;
+  int textClickX = 0, textClickY = 0;
+  // What "OK" of the text dialog stores; the angle and factor are brought
+  // into their ranges and the text cut to MaxTextLength.
+  void acceptTextSettings(const TextSettings& settings);
+  // Opens the text dialog for a press at (x, y) and renders what it
+  // confirmed; empty when cancelled or when there is nothing to place.
+  Plane8 askForText(int x, int y);
 
  protected:
   ViewRouter();

@@ -27,6 +27,7 @@
 #include "document/undo.h"
 #include "paint/brush_settings.h"
 #include "paint/effects_settings.h"
+#include "paint/text_tool.h"
 #include "plugins/plugin_host.h"
 #include "select/contour_mask.h"
 
@@ -59,12 +60,6 @@ struct PreferenceValues {
   int maxStrokes = 10;  // 1 to 999
   int bufferType = 0;  // 0 to 2
   int rufValue = 4;    // 1 to 10
-};
-
-struct TextFont {
-  QString name = QStringLiteral("Tahoma");
-  int size = 8;
-  bool bold = false, italic = false, underline = false, strikeOut = false;
 };
 
 class Workspace : public QObject,

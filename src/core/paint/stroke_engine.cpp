@@ -89,6 +89,10 @@ void PaintEngine::BeginStroke(ImageDocument& d, const StrokeSettings& settings, 
     return;
   x = held(x);
   y = held(y);
+  if (settings.dragMode == 6 && !(textPending_ && textDocument_ == &d)) {
+    beginText(d, x, y);
+    return;
+  }
   document_ = &d;
   width_ = d.Width;
   height_ = d.Height;
@@ -121,13 +125,18 @@ void PaintEngine::BeginStroke(ImageDocument& d, const StrokeSettings& settings, 
     d.MaskBitmap.fill(0);
     d.WorkMaskBitmap.fill(0);
   }
-  // Mode 6 hands the drag to the text tool, which places its bitmap.
   d.DragMode = mode;
   anchorX_ = lastX_ = x;
   anchorY_ = lastY_ = y;
   penWidth_ = brush_.Size;
-  preview_ = {};
-  host_.previewChanged();
+  if (mode == 6) {
+    // This press takes the waiting text; its release stamps it.
+    textPending_ = false;
+    setTextPreview(x, y);
+  } else {
+    preview_ = {};
+    host_.previewChanged();
+  }
   if (step_) step_->bind(StrokeTargets{&d, &blender_, &actionColour, &random_});
 }
 
@@ -246,8 +255,9 @@ void PaintEngine::EndStroke(int x, int y) {
       case 2:
         renderGradient(x, y);
         break;
-      // "Text" (6) places the text tool's bitmap; the engine draws nothing
-      // for it.
+      case 6:
+        renderText(x, y);
+        break;
       default:
         break;
     }
@@ -262,6 +272,86 @@ void PaintEngine::EndStroke(int x, int y) {
   EndFades();
   flushRefresh();
   document_ = nullptr;
+}
+
+// --- text ----------------------------------------------------------------------------
+
+void PaintEngine::beginText(ImageDocument& d, int x, int y) {
+  dropText();
+  d.DragMode = 0;
+  Plane8 bitmap = host_.askForText(x, y);
+  // Cancel, an empty text, or the picture gone while the dialog was open.
+  if (bitmap.empty() || !d.hasImage()) return;
+  text_ = std::move(bitmap);
+  ++textGeneration_;
+  textPending_ = true;
+  textDocument_ = &d;
+  d.DragMode = 6;
+  setTextPreview(x, y);
+}
+
+void PaintEngine::setTextPreview(int x, int y) {
+  if (text_.empty()) return;
+  PreviewOutline p;
+  p.kind = PreviewOutline::Text;
+  p.x1 = x - text_.width() / 2;
+  p.y1 = y - text_.height() / 2;
+  p.x2 = p.x1 + text_.width();
+  p.y2 = p.y1 + text_.height();
+  preview_ = p;
+  host_.previewChanged();
+}
+
+void PaintEngine::MoveText(ImageDocument& d, int x, int y) {
+  if (text_.empty() || textDocument_ != &d) return;
+  lastX_ = held(x);
+  lastY_ = held(y);
+  setTextPreview(lastX_, lastY_);
+}
+
+void PaintEngine::dropText() {
+  const bool had = !text_.empty();
+  text_ = {};
+  textPending_ = false;
+  if (textDocument_ && textDocument_->DragMode == 6 && textDocument_ != document_)
+    textDocument_->DragMode = 0;
+  textDocument_ = nullptr;
+  if (had) ++textGeneration_;
+  if (preview_.kind == PreviewOutline::Text) {
+    preview_ = {};
+    host_.previewChanged();
+  }
+}
+
+void PaintEngine::dropTextOn(const ImageDocument* document) {
+  if (textDocument_ == document) dropText();
+}
+
+void PaintEngine::renderText(int x, int y) {
+  ImageDocument& d = *document_;
+  if (text_.empty() || textDocument_ != &d) return;
+  d.StrokeStartX = x - text_.width() / 2;
+  d.StrokeStartY = y - text_.height() / 2;
+  d.StrokeEndX = d.StrokeStartX + text_.width();
+  d.StrokeEndY = d.StrokeStartY + text_.height();
+  ShapeKind = 6;
+  ShapeRadius = 0;
+  RenderShape();
+  text_ = {};
+  ++textGeneration_;
+  textDocument_ = nullptr;
+}
+
+void PaintEngine::stampText() {
+  ImageDocument& d = *document_;
+  const int x0 = d.StrokeStartX, y0 = d.StrokeStartY;
+  const int left = std::max(0, -x0), right = std::min(text_.width(), d.Width - x0);
+  if (left >= right) return;
+  for (int ty = std::max(0, -y0); ty < text_.height() && y0 + ty < d.Height; ++ty) {
+    const uint8_t* src = text_.pictureRow(ty);
+    uint8_t* dst = d.WorkMaskBitmap.pictureRow(y0 + ty) + x0;
+    for (int tx = left; tx < right; ++tx) dst[tx] |= src[tx];
+  }
 }
 
 void PaintEngine::renderGradient(int x, int y) {
@@ -485,8 +575,11 @@ void PaintEngine::RenderShape() {
     case 8:
       raster_.ellipse(sx, sy, ex, ey, r, ShapeKind == 8);
       break;
+    case 6:
+      stampText();
+      break;
     default:
-      break;  // 6: the text tool's bitmap
+      break;
   }
   if (brush_.Scratch > 0) raster_.scratches(shape, DabRect);
   raster_.filters(DabRect);

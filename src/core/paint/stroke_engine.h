@@ -27,8 +27,10 @@ namespace q24 {
 
 // The outline the view draws over the picture while a shape is dragged
 // (picture coordinates; nothing is drawn into the picture itself).
+// Text is the text tool's bitmap in exclusive-or: (x1, y1) its top-left
+// pixel, (x2, y2) one past its bottom-right one.
 struct PreviewOutline {
-  enum Kind { None, Line, Rectangle, Ellipse, Circle } kind = None;
+  enum Kind { None, Line, Rectangle, Ellipse, Circle, Text } kind = None;
   int x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // press and current point; a circle's centre is (x1, y1)
   int penWidth = 1;
 };
@@ -46,6 +48,10 @@ class StrokeHost {
   virtual void previewChanged() = 0;
   // After every free-hand move: an attached sequence may record a frame.
   virtual void RecordStrokeFrame() {}
+  // A press in text mode with no text waiting: asks for the text at that
+  // picture point and returns its coverage, empty when cancelled or when
+  // the text has no extent.
+  virtual Plane8 askForText(int /*x*/, int /*y*/) { return {}; }
 };
 
 // Read at the press.
@@ -111,6 +117,21 @@ class PaintEngine {
   ImageDocument* document() { return document_; }
   const PreviewOutline& preview() const { return preview_; }
 
+  // --- the text tool (DragMode 6) ----------------------------------------------
+  // A press in text mode asks for the text (StrokeHost::askForText); after
+  // OK its bitmap waits, shown in exclusive-or centred on the mouse, for the
+  // press whose release stamps it. Cancel or an empty text return to idle.
+  bool textPending() const { return textPending_; }
+  const Plane8& textBitmap() const { return text_; }
+  // Changes whenever the text bitmap does, so a view can keep its picture of it.
+  int textGeneration() const { return textGeneration_; }
+  // The mouse moved while the document's DragMode is 6, button up or down.
+  void MoveText(ImageDocument& document, int x, int y);
+  // Drops a waiting text (another shape chosen, its document gone).
+  void dropText();
+  // Drops the text only when it waits on `document`.
+  void dropTextOn(const ImageDocument* document);
+
   // --- the pieces, for the painting parts built on the engine -----------------
   // Lays the dabs of one free-hand segment or one jitter-hand move.
   void PlaceDabs(bool jitter);
@@ -169,6 +190,11 @@ class PaintEngine {
   void setPreview(int x, int y);
   void renderFilled(int mode, int dx, int dy);
   void renderGradient(int x, int y);
+  void beginText(ImageDocument& d, int x, int y);
+  void setTextPreview(int x, int y);
+  void renderText(int x, int y);
+  // ORs the text bitmap into WorkMask with its top-left pixel at the stroke start.
+  void stampText();
   LineFade lineFade(int type, double full, double end, double L, bool leftToRight);
   static void advance(LineFade& f);
 
@@ -189,6 +215,10 @@ class PaintEngine {
   int anchorX_ = 0, anchorY_ = 0, penWidth_ = 1;
   int lastX_ = 0, lastY_ = 0;
   PlaneRect dirty_;
+  Plane8 text_;
+  bool textPending_ = false;
+  ImageDocument* textDocument_ = nullptr;
+  int textGeneration_ = 0;
 };
 
 }  // namespace q24

@@ -2,7 +2,14 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCursor>
 #include <QDesktopServices>
+#include <QDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QTextBrowser>
+#include <QVBoxLayout>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QKeyEvent>
@@ -25,6 +32,7 @@
 #include "paint/channel_form.h"
 #include "paint/restrict_form.h"
 #include "paint/shadow_form.h"
+#include "paint/text_form.h"
 #include "paint/palette_forms.h"
 #include "paint/picture_forms.h"
 #include "files/codecs.h"
@@ -109,6 +117,17 @@ bool QtPort::openDialog(Dialog dialog) {
         d = std::make_unique<TGradientForm>(*ws_, *model, window_);
       break;
     case Dialog::TwoImage: d = std::make_unique<TApp2Form>(*ws_, window_); break;
+    case Dialog::Text: {
+      auto form = std::make_unique<TTextForm>(*ws_, window_);
+      // Beside the view the press was on, which is under the cursor.
+      const QPoint cursor = QCursor::pos();
+      QWidget* view = QApplication::widgetAt(cursor);
+      if (!view) view = window_;
+      const QRect viewRect = view ? QRect(view->mapToGlobal(QPoint(0, 0)), view->size()) : QRect();
+      form->placeAt(cursor, viewRect);
+      d = std::move(form);
+      break;
+    }
     case Dialog::Contour: d = std::make_unique<TContureForm>(*ws_, window_); break;
     case Dialog::EdgeDetectors: d = std::make_unique<TShenCastanForm>(*ws_, window_); break;
     case Dialog::GrayScale:
@@ -139,7 +158,53 @@ SaveChoice QtPort::chooseSaveFile(const QString& folder, const QString& proposed
   return dialog.choice();
 }
 
-bool QtPort::openUrl(const QString& url) { return QDesktopServices::openUrl(QUrl(url)); }
+bool QtPort::openUrl(const QString& url) {
+  const QUrl target(url);
+  const bool opened = desktopOpener_ ? desktopOpener_(target) : QDesktopServices::openUrl(target);
+  if (opened) return true;
+  // No desktop handler for the page: a help window of our own shows it.
+  if (!target.isLocalFile() || !QFileInfo(target.toLocalFile()).isFile()) return false;
+  if (!help_) {
+    auto* window = new QDialog(window_, Qt::Window);
+    window->setObjectName(QStringLiteral("HelpWindow"));
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->resize(720, 560);
+    auto* browser = new QTextBrowser(window);
+    browser->setObjectName(QStringLiteral("HelpBrowser"));
+    browser->setOpenExternalLinks(true);
+    auto* back = new QPushButton(QStringLiteral("Back"), window);
+    auto* forward = new QPushButton(QStringLiteral("Forward"), window);
+    auto* home = new QPushButton(QStringLiteral("Home"), window);
+    back->setObjectName(QStringLiteral("HelpBack"));
+    forward->setObjectName(QStringLiteral("HelpForward"));
+    home->setObjectName(QStringLiteral("HelpHome"));
+    back->setEnabled(false);
+    forward->setEnabled(false);
+    QObject::connect(back, &QPushButton::clicked, browser, &QTextBrowser::backward);
+    QObject::connect(forward, &QPushButton::clicked, browser, &QTextBrowser::forward);
+    QObject::connect(home, &QPushButton::clicked, browser, &QTextBrowser::home);
+    QObject::connect(browser, &QTextBrowser::backwardAvailable, back, &QPushButton::setEnabled);
+    QObject::connect(browser, &QTextBrowser::forwardAvailable, forward, &QPushButton::setEnabled);
+    QObject::connect(browser, &QTextBrowser::sourceChanged, window,
+                     [window, browser] { window->setWindowTitle(browser->documentTitle()); });
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(back);
+    buttons->addWidget(forward);
+    buttons->addWidget(home);
+    buttons->addStretch();
+    auto* layout = new QVBoxLayout(window);
+    layout->addLayout(buttons);
+    layout->addWidget(browser);
+    help_ = window;
+  }
+  auto* browser = help_->findChild<QTextBrowser*>(QStringLiteral("HelpBrowser"));
+  browser->clearHistory();
+  browser->setSource(target);
+  help_->show();
+  help_->raise();
+  help_->activateWindow();
+  return true;
+}
 
 int QtPort::chooseScanSource(const std::vector<ScanSource>& sources, int current) {
   TSelectSource dialog(sources, current, window_);

@@ -3,7 +3,10 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QUrl>
 #include <QWidget>
+
+#include <functional>
 
 #include "app/port.h"
 
@@ -24,7 +27,12 @@ class QtPort : public QObject, public Port {
   SaveChoice chooseSaveFile(const QString& folder, const QString& proposedName) override;
   // A warning box with the text and OK.
   void showError(const QString& text) override;
+  // Through the desktop; when that fails, in the help window.
   bool openUrl(const QString& url) override;
+  // How the desktop is asked to open a page (QDesktopServices by default).
+  void setDesktopOpener(std::function<bool(const QUrl&)> opener) { desktopOpener_ = std::move(opener); }
+  // The program's own help window, made at the first fallback; null before.
+  QWidget* helpWindow() const { return help_; }
   int chooseScanSource(const std::vector<ScanSource>& sources, int current) override;
   QImage clipboardImage() override;
   void setClipboardImage(const QImage& picture) override;
@@ -39,6 +47,8 @@ class QtPort : public QObject, public Port {
   Workspace* ws_ = nullptr;
   QPointer<QWidget> window_;
   bool escape_ = false;
+  std::function<bool(const QUrl&)> desktopOpener_;
+  QPointer<QWidget> help_;
 };
 
 }  // namespace q24

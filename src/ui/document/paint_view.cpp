@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QPixmap>
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <optional>
 
+#include "app/commands.h"
 #include "document/popup_menu.h"
 #include "document/ruler.h"
 #include "vector/vector_paint.h"
@@ -170,6 +172,8 @@ PaintView::PaintView(Workspace& ws, int slot, QWidget* parent)
   connect(&ws_, &Workspace::vectorLayerChanged, this, &PaintView::layerChanged);
   // Text typed into a vector text object comes here.
   setFocusPolicy(Qt::ClickFocus);
+  // The brush, the action or the zoom may have changed.
+  connect(&ws_, &Workspace::uiStateChanged, this, &PaintView::brushChanged);
   syncFromDocument();
 }
 
@@ -181,11 +185,10 @@ QCursor PaintView::brushCursor() {
   // Black over a white rim, so the cursor shows on dark and light pictures.
   for (const QPen& pen : {QPen(Qt::white, 3), QPen(Qt::black, 1)}) {
     p.setPen(pen);
-    p.drawEllipse(QPointF(c + 0.5, c + 0.5), 5, 5);
-    p.drawLine(c, c - 12, c, c - 8);
-    p.drawLine(c, c + 8, c, c + 12);
-    p.drawLine(c - 12, c, c - 8, c);
-    p.drawLine(c + 8, c, c + 12, c);
+    p.drawLine(c, c - 8, c, c - 3);
+    p.drawLine(c, c + 3, c, c + 8);
+    p.drawLine(c - 8, c, c - 3, c);
+    p.drawLine(c + 3, c, c + 8, c);
   }
   p.end();
   return QCursor(picture, c, c);
@@ -321,6 +324,7 @@ void PaintView::syncFromDocument() {
   publishOrigin();
   viewport()->update();
   updateRulers();
+  brushChanged();
 }
 
 void PaintView::updateRulers() {
@@ -356,6 +360,15 @@ void PaintView::scrollContentsBy(int dx, int dy) {
   viewport()->scroll(dx, dy);
   updateRulers();
   publishOrigin();
+  pointerFollowsScroll();
+}
+
+void PaintView::pointerFollowsScroll() {
+  if (!brushAt_ || !doc().hasImage()) return;
+  const QPoint at = toPicture(*brushAt_);
+  if (rulerH_) rulerH_->setPosition(at.x());
+  if (rulerV_) rulerV_->setPosition(at.y());
+  if (ws_.CurrentIndex() == slot_) ws_.pointerMoved(at.x(), at.y());
 }
 
 void PaintView::paintEvent(QPaintEvent* event) {
@@ -389,12 +402,19 @@ void PaintView::paintEvent(QPaintEvent* event) {
   if (outline_.kind != Outline::None && doc().hasImage() &&
       outlineBounds(outline_).intersects(exposed))
     drawOutline(composer);
+  if (!brushShown_.isEmpty() && brushBounds(brushShown_).intersects(exposed)) drawBrush(composer);
   composer.end();
   QPainter(viewport()).drawImage(exposed.topLeft(), canvas);
 }
 
 QRect PaintView::outlineBounds(const Outline& o) const {
   if (o.kind == Outline::None || !doc().hasImage()) return {};
+  if (o.kind == Outline::Text) {
+    const QPoint at = offset();
+    const QRectF box(nearby(at.x() + o.x1 * scale_), nearby(at.y() + o.y1 * scale_),
+                     nearby((o.x2 - o.x1) * scale_), nearby((o.y2 - o.y1) * scale_));
+    return box.toAlignedRect().adjusted(-1, -1, 1, 1) & viewport()->rect();
+  }
   const OutlineGeometry g = geometryOf(o, offset(), scale_);
   QRectF box = o.kind == Outline::Circle
                    ? QRectF(g.a - QPointF(g.radius, g.radius), g.a + QPointF(g.radius, g.radius))
@@ -425,9 +445,113 @@ void PaintView::drawOutline(QPainter& painter) const {
     case Outline::Circle:
       painter.drawEllipse(g.a, g.radius, g.radius);
       break;
+    case Outline::Text:
+      drawTextPreview(painter);
+      break;
     case Outline::None:
       break;
   }
+}
+
+void PaintView::drawTextPreview(QPainter& painter) const {
+  const PaintEngine& engine = ws_.paintEngine();
+  const Plane8& bitmap = engine.textBitmap();
+  if (bitmap.empty()) return;
+  if (textGeneration_ != engine.textGeneration() || textPicture_.isNull()) {
+    // White where the text covers, clear elsewhere: exclusive-or inverts
+    // only the text's pixels.
+    textPicture_ = QImage(bitmap.width(), bitmap.height(), QImage::Format_ARGB32);
+    for (int y = 0; y < bitmap.height() && !textPicture_.isNull(); ++y) {
+      const uint8_t* src = bitmap.pictureRow(y);
+      auto* dst = reinterpret_cast<uint32_t*>(textPicture_.scanLine(y));
+      for (int x = 0; x < bitmap.width(); ++x) dst[x] = src[x] ? 0xffffffffu : 0u;
+    }
+    textGeneration_ = engine.textGeneration();
+  }
+  const QPoint at = offset();
+  const QRectF target(at.x() + outline_.x1 * scale_, at.y() + outline_.y1 * scale_,
+                      bitmap.width() * scale_, bitmap.height() * scale_);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  painter.drawImage(target, textPicture_);
+}
+
+// --- the brush outline --------------------------------------------------------------
+
+QRect PaintView::brushOutline() const {
+  if (!brushAt_ || !doc().hasImage() || !ws_.currentModule() || !ws_.viewHasPopup() ||
+      ws_.currentPopup() != PopupMenu::PMenu12)
+    return {};
+  const double size = std::max(1, ws_.brush.Size) * scale_;
+  if (size < 4) return {};
+  // Centred on the middle of the picture pixel under the mouse.
+  const QPoint p = toPicture(*brushAt_);
+  const QPoint off = offset();
+  const double cx = off.x() + (p.x() + 0.5) * scale_, cy = off.y() + (p.y() + 0.5) * scale_;
+  const double half = std::min(size, FarOut) / 2;
+  return QRectF(QPointF(cx - half, cy - half), QPointF(cx + half, cy + half)).toRect();
+}
+
+QRect PaintView::brushBounds(const QRect& outline) const {
+  return outline.adjusted(-2, -2, 2, 2) & viewport()->rect();
+}
+
+void PaintView::moveBrush(std::optional<QPoint> viewportPoint) {
+  brushAt_ = viewportPoint;
+  const QRect next = brushOutline();
+  const bool round = ws_.brush.CircularFootprint;
+  if (next == brushShown_ && round == brushRound_) return;
+  QRegion dirty(brushBounds(brushShown_));
+  dirty += brushBounds(next);
+  brushShown_ = next;
+  brushRound_ = round;
+  if (!dirty.isEmpty()) viewport()->update(dirty);
+}
+
+void PaintView::drawBrush(QPainter& painter) const {
+  painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  painter.setPen(QPen(Qt::white, 1));
+  painter.setBrush(Qt::NoBrush);
+  const QRect r = brushShown_.adjusted(0, 0, -1, -1);
+  if (brushRound_)
+    painter.drawEllipse(r);
+  else
+    painter.drawRect(r);
+  painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+void PaintView::zoomAround(QPoint viewportPoint, bool in) {
+  if (!doc().hasImage()) return;
+  if (ws_.CurrentIndex() != slot_) ws_.ActivateDocument(slot_);
+  const QPoint off = offset();
+  const double px = (viewportPoint.x() - off.x()) / scale_;
+  const double py = (viewportPoint.y() - off.y()) / scale_;
+  const double before = scale_;
+  ws_.SettingsClick(in ? CmdZoomIn : CmdZoomOut);
+  if (scale_ == before) return;
+  // Scroll so the same picture point is under the mouse again.
+  const auto scrolled = [](double p, double scale, int at) {
+    return static_cast<int>(std::lround(std::clamp(p * scale - at, -1e9, 1e9)));
+  };
+  horizontalScrollBar()->setValue(scrolled(px, scale_, viewportPoint.x()));
+  verticalScrollBar()->setValue(scrolled(py, scale_, viewportPoint.y()));
+  moveBrush(viewportPoint);
+}
+
+void PaintView::wheelEvent(QWheelEvent* event) {
+  if (!(event->modifiers() & Qt::ControlModifier)) {
+    QAbstractScrollArea::wheelEvent(event);
+    return;
+  }
+  event->accept();
+  const int delta = event->angleDelta().y();
+  if (delta == 0) return;
+  zoomAround(event->position().toPoint(), delta > 0);
+}
+
+void PaintView::leaveEvent(QEvent* event) {
+  QAbstractScrollArea::leaveEvent(event);
+  moveBrush(std::nullopt);
 }
 
 Outline PaintView::currentOutline() const { return ws_.previewOutline(); }
@@ -495,6 +619,7 @@ void PaintView::mouseMoveEvent(QMouseEvent* event) {
   // A press that opened a window lost its release to that window.
   if (held_ != Qt::NoButton && !(event->buttons() & held_)) held_ = Qt::NoButton;
   const QPoint at = pictureAt(event);
+  moveBrush(event->position().toPoint());
   if (rulerH_) rulerH_->setPosition(at.x());
   if (rulerV_) rulerV_->setPosition(at.y());
   if (doc().hasImage()) sendMove(keysOf(event->modifiers()), at);

@@ -9,6 +9,7 @@
 #include <QCursor>
 #include <QImage>
 
+#include <optional>
 #include <vector>
 
 #include "app/workspace.h"
@@ -51,10 +52,20 @@ class PaintView : public QAbstractScrollArea {
   // room for the vector layer's grips around it.
   QRect layerBounds(const QRectF& pictureRect) const;
 
-  // The cursor over the picture: a ring with four arms, the hot spot free.
+  // The cursor over the picture: four arms, the hot spot free. The brush
+  // itself is drawn by the view around it (brushOutline).
   static QCursor brushCursor();
   static constexpr int BrushCursorSize = 32;
   static constexpr int BrushCursorHotSpot = 15;
+
+  // The brush's outline around the mouse: its size and footprint at the
+  // current zoom, centred on the pixel under the mouse (viewport pixels).
+  // Empty while the mouse is away, the action paints no brush, or the brush
+  // is under 4 screen pixels (the cursor's cross then shows it).
+  QRect brushOutline() const;
+  // Zooms one step in or out (as Zoom In and Zoom Out do) keeping the
+  // picture point under `viewportPoint` where it is.
+  void zoomAround(QPoint viewportPoint, bool in);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -65,6 +76,8 @@ class PaintView : public QAbstractScrollArea {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void leaveEvent(QEvent* event) override;
 
   // What the view tells the workspace, at picture coordinates; tests watch
   // the calls through these.
@@ -88,6 +101,14 @@ class PaintView : public QAbstractScrollArea {
   void drawOutline(QPainter& painter) const;
   void layerChanged(int slot, const QRectF& pictureRect);
   void drawLayer(QPainter& painter, const QRect& exposed) const;
+  void drawTextPreview(QPainter& painter) const;
+  // The brush outline follows the mouse, or the brush, zoom or action changed.
+  void moveBrush(std::optional<QPoint> viewportPoint);
+  void brushChanged() { moveBrush(brushAt_); }
+  QRect brushBounds(const QRect& outline) const;
+  void drawBrush(QPainter& painter) const;
+  // After a scroll the point under the mouse changed though the mouse did not move.
+  void pointerFollowsScroll();
 
   Workspace& ws_;
   int slot_;
@@ -106,6 +127,13 @@ class PaintView : public QAbstractScrollArea {
   // The button whose press went to the workspace; its release ends the drag.
   Qt::MouseButton held_ = Qt::NoButton;
   Workspace::PreviewOutline outline_;
+  // Where the mouse is over the viewport, if it is.
+  std::optional<QPoint> brushAt_;
+  QRect brushShown_;
+  bool brushRound_ = true;
+  // The text bitmap as a picture for the exclusive-or preview, and which one it is.
+  mutable QImage textPicture_;
+  mutable int textGeneration_ = -1;
 };
 
 }  // namespace q24

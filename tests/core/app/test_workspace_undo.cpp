@@ -5,8 +5,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <vector>
 
+#include "app/commands.h"
 #include "app/fake_port.h"
 #include "app/workspace.h"
 
@@ -65,6 +67,69 @@ TEST_F(WorkspaceUndoTest, StepsBackThroughOperations) {
   }
   ws.SettingsClick(11);  // nothing left
   EXPECT_EQ(grey(), 255);
+}
+
+TEST_F(WorkspaceUndoTest, RedoStepsForwardAgainWithTheRingAsBefore) {
+  newImage(8, 6);
+  for (uint8_t v : {10, 20, 30}) {
+    ws.PushUndo();
+    paint(v);
+  }
+  const int slot = ws.CurrentIndex();
+  EXPECT_FALSE(ws.commandEnabled(CmdRedo));
+  ws.SettingsClick(11);
+  ws.SettingsClick(11);
+  EXPECT_EQ(grey(), 10);
+  EXPECT_EQ(ws.undoRing(slot).count(), 1);
+  ASSERT_TRUE(ws.commandEnabled(CmdRedo));
+  for (uint8_t expected : {20, 30}) {
+    ws.SettingsClick(CmdRedo);
+    EXPECT_EQ(grey(), expected);
+    EXPECT_EQ(doc().BackupBitmap.row(0)[0], expected);
+  }
+  EXPECT_FALSE(ws.commandEnabled(CmdRedo));
+  // The ring holds what it held before the two undos, in the same order.
+  EXPECT_EQ(ws.undoRing(slot).count(), 3);
+  for (uint8_t expected : {20, 10, 255}) {
+    ws.SettingsClick(11);
+    EXPECT_EQ(grey(), expected);
+  }
+}
+
+TEST_F(WorkspaceUndoTest, AnyChangeAfterUndoEndsRedo) {
+  struct Case {
+    const char* name;
+    std::function<void(Workspace&)> change;
+  };
+  const Case cases[] = {
+      {"snapshot", [](Workspace& w) { w.PushUndo(); }},
+      {"stroke without a snapshot", [](Workspace& w) { w.strokeRule(); }},
+      {"clear", [](Workspace& w) { w.ClearUndo(w.CurrentIndex()); }},
+  };
+  for (const Case& c : cases) {
+    newImage(4, 4);
+    ws.PushUndo();
+    paint(40);
+    ws.SettingsClick(11);
+    ASSERT_TRUE(ws.commandEnabled(CmdRedo)) << c.name;
+    c.change(ws);
+    EXPECT_FALSE(ws.commandEnabled(CmdRedo)) << c.name;
+    ws.SettingsClick(CmdRedo);
+    EXPECT_EQ(grey(), 255) << c.name;
+  }
+}
+
+TEST_F(WorkspaceUndoTest, RedoGivesBackTheSizeUndoTookAway) {
+  newImage(8, 6);
+  ws.PushUndo();
+  ASSERT_TRUE(ws.ResizeDocument(20, 3));
+  paint(5);
+  ws.SettingsClick(11);
+  ASSERT_EQ(doc().Width, 8);
+  ws.SettingsClick(CmdRedo);
+  EXPECT_EQ(doc().Width, 20);
+  EXPECT_EQ(doc().Height, 3);
+  EXPECT_EQ(grey(), 5);
 }
 
 TEST_F(WorkspaceUndoTest, UndoAfterAResizeGivesBackSizeAndPixels) {
