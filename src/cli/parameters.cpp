@@ -353,7 +353,7 @@ Parameter declaredParameter(const ParamDecl& p, std::function<double()> get,
   const QString bounds = QStringLiteral("%1..%2").arg(p.min, 0, 'g', 10).arg(p.max, 0, 'g', 10);
   const QString range = p.kind == ParamKind::Colour ? QStringLiteral("0..255 each")
                         : whole                     ? bounds
-                                                    : bounds + QStringLiteral(" (real)");
+                                                    : bounds + QStringLiteral(", real");
   auto value = [&p, get]() -> QString {
     const double v = get();
     if (p.kind == ParamKind::Colour) return rgbText(ColorRecord::fromColorRef(static_cast<uint32_t>(v)));

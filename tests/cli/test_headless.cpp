@@ -363,20 +363,32 @@ TEST_F(HeadlessTest, EveryParameterTakesItsListedValue) {
   const std::string listed = output();
   std::istringstream lines(listed);
   int count = 0;
+  std::string twistMode;
   for (std::string line; std::getline(lines, line); ++count) {
     const size_t range = line.rfind(" (");
     ASSERT_NE(range, std::string::npos) << line;
-    EXPECT_TRUE(driver.runLine("set " + line.substr(0, range), 1)) << line << err.str();
+    const std::string words = line.substr(0, range);
+    if (words.starts_with("TwistUserMode ")) twistMode = words;
+    EXPECT_TRUE(driver.runLine("set " + words, 1)) << line << err.str();
   }
-  // The colours, the Draw and vector objects settings, the stored settings,
-  // the contour, edge-detector and grey-scale dialogs' values, the brush and
+  // Choosing in one of the twist's lists chooses its mode too, and the mode
+  // is listed before the lists: it is given back once more after them.
+  ASSERT_FALSE(twistMode.empty());
+  EXPECT_TRUE(driver.runLine("set " + twistMode, 1)) << err.str();
+  // The colours, every action's declared values, the stored settings, the
+  // contour, edge-detector and grey-scale dialogs' values, the brush and
   // effects controls, the tile and texture choices, the 256 palette entries,
   // the palette file and the fall, and the five controls of the text dialog.
-  const auto valued = std::ranges::count_if(VectParameters, [](const ParamDecl& p) { return p.hasValue(); });
-  EXPECT_EQ(count, 2 + static_cast<int>(std::size(DrawParameters) + valued + SettingsStore::table(ws()).size() +
-                                         std::size(ContourParameters) + std::size(EdgeParameters) +
-                                         std::size(GrayParameters) + brushControls().size() +
-                                         effectsControls().size() + effectsColors().size()) +
+  int declared = 0;
+  for (int i = 0; i < ActionCount; ++i)
+    if (ActionModule* module = ws().actionModule(i))
+      declared += static_cast<int>(
+          std::ranges::count_if(module->parameters().decls(), [](const ParamDecl& p) { return p.hasValue(); }));
+  EXPECT_EQ(count, 2 + declared +
+                       static_cast<int>(SettingsStore::table(ws()).size() + std::size(ContourParameters) +
+                                        std::size(EdgeParameters) + std::size(GrayParameters) +
+                                        brushControls().size() + effectsControls().size() +
+                                        effectsColors().size()) +
                        2 + 256 + 2 + 5);
   ASSERT_EQ(run("params"), ExitOk);
   EXPECT_EQ(output(), listed);

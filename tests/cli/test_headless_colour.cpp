@@ -56,7 +56,7 @@ TEST_F(HeadlessColourTest, ParamsListTheDeclaredNamesAndClickPressesTheButtons) 
             ExitOk)
       << error();
   EXPECT_EQ(output(), "ShiftOffsetUD 1 (-2147483648..2147483647)\nShiftOffsetLR -1 (-2147483648..2147483647)\n"
-                      "ShiftBumpScale 1 (0..4 (real))\n");
+                      "ShiftBumpScale 1 (0..4, real)\n");
   ASSERT_EQ(run("set ShiftOffsetLR 4000000000\n"), ExitFailedLine);
   EXPECT_NE(error().find("ShiftOffsetLR: \"4000000000\" is not a whole number"), std::string::npos);
   ASSERT_EQ(run("set ShiftLR -2000000000\nparams ShiftOffsetLR\n"), ExitOk) << error();
@@ -65,8 +65,8 @@ TEST_F(HeadlessColourTest, ParamsListTheDeclaredNamesAndClickPressesTheButtons) 
   ASSERT_EQ(run("action 10\nset TwistBuiltIn 12\nparams TwistMatrix[3]\nset Twist_cell3 -0.125\nparams TwistMatrix[3]\n"),
             ExitOk)
       << error();
-  EXPECT_EQ(output(), "TwistMatrix[3] -16 (-2147483648..2147483647 (real))\n"
-                      "TwistMatrix[3] -0.125 (-2147483648..2147483647 (real))\n");
+  EXPECT_EQ(output(), "TwistMatrix[3] -16 (-2147483648..2147483647, real)\n"
+                      "TwistMatrix[3] -0.125 (-2147483648..2147483647, real)\n");
   for (const char* bad : {"set TwistScaling 3\n", "set TwistBuiltIn 17\n", "set ColorsMode 17\n",
                           "set FBTolerance 256\n", "set AdjustValue[1] 101\n", "set TwistMatrix[0] nan\n"}) {
     EXPECT_EQ(run(std::string("action 10\n") + bad), ExitFailedLine) << bad;
@@ -88,11 +88,11 @@ TEST_F(HeadlessColourTest, TwistSavesAUserFileAndReadsItBack) {
   ASSERT_EQ(run("set TwistBuiltIn 0\nset TwistUser 0\nparams TwistMatrix[1]\nparams TwistScaling\nparams TwistUserMode\n"),
             ExitOk)
       << error();
-  EXPECT_EQ(output(), "TwistMatrix[1] 0.75 (-2147483648..2147483647 (real))\nTwistScaling 0 (0..2)\n"
+  EXPECT_EQ(output(), "TwistMatrix[1] 0.75 (-2147483648..2147483647, real)\nTwistScaling 0 (0..2)\n"
                       "TwistUserMode 1 (0..1)\n");
   // "Twists" again reloads the built-in row.
   ASSERT_EQ(run("set TwistUserMode 0\nparams TwistMatrix[1]\n"), ExitOk) << error();
-  EXPECT_EQ(output(), "TwistMatrix[1] 0.3333333 (-2147483648..2147483647 (real))\n");
+  EXPECT_EQ(output(), "TwistMatrix[1] 0.3333333 (-2147483648..2147483647, real)\n");
 }
 
 }  // namespace
