@@ -11,29 +11,14 @@
 #include <cstdlib>
 #include <memory>
 
-#include "app/port.h"
 #include "app/workspace.h"
 #include "common.h"
 #include "files/paths.h"
 #include "qpi.h"
+#include "quiet_port.h"
 
 namespace q24::bench {
 namespace {
-
-// Every question answered yes, every dialog confirmed, nothing shown.
-class QuietPort : public Port {
- public:
-  bool showMessage(const Message&) override { return true; }
-  bool openDialog(Dialog) override { return true; }
-  bool escapePressed() override { return false; }
-  QString chooseOpenFile(const QString&) override { return {}; }
-  SaveChoice chooseSaveFile(const QString&, const QString&) override { return {}; }
-  bool openUrl(const QString&) override { return false; }
-  int chooseScanSource(const std::vector<ScanSource>&, int) override { return -1; }
-  QImage clipboardImage() override { return {}; }
-  void setClipboardImage(const QImage&) override {}
-  void clearClipboard() override {}
-};
 
 // A private data folder holding the plug-in, and a workspace with one
 // 4000 x 3000 picture.

@@ -15,27 +15,19 @@
 #include "document/paint_book.h"
 #include "document/paint_form.h"
 #include "document/paint_view.h"
+#include "quiet_port.h"
 
 namespace q24::bench {
 namespace {
 
 // A port that confirms the New dialog and answers nothing else.
-class NewImagePort final : public Port {
+class NewImagePort final : public QuietPort {
  public:
   Workspace* ws = nullptr;
-  bool showMessage(const Message&) override { return true; }
   bool openDialog(Dialog d) override {
     if (d == Dialog::NewImage) ws->acceptNewImage(PictureWidth, PictureHeight, 0);
     return true;
   }
-  bool escapePressed() override { return false; }
-  QString chooseOpenFile(const QString&) override { return {}; }
-  SaveChoice chooseSaveFile(const QString&, const QString&) override { return {}; }
-  bool openUrl(const QString&) override { return false; }
-  int chooseScanSource(const std::vector<ScanSource>&, int) override { return -1; }
-  QImage clipboardImage() override { return {}; }
-  void setClipboardImage(const QImage&) override {}
-  void clearClipboard() override {}
 };
 
 class PaintCounter : public QObject {
