@@ -11,7 +11,9 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <new>
 
+#include "base/plane_memory.h"
 #include "platform/ipl/detail.h"
 
 namespace q24::vect {
@@ -358,10 +360,18 @@ std::optional<QRect> renderObjects(Plane24& picture, const VectorLayer& layer, i
     if (layer.at(i).visible() && layer.at(i).id == id) spanned |= layer.boundsAt(i);
   const QRect area = spanned.toAlignedRect() & QRect(0, 0, picture.width(), picture.height());
   if (area.isEmpty()) return QRect();
-  QImage canvas(area.size(), QImage::Format_RGB32);
+  // Plane memory (huge pages where it is large): a fresh picture-sized
+  // canvas costs less in page faults than a QImage of its own.
+  const qsizetype stride = qsizetype{4} * area.width();
+  PlaneMemory memory;
+  try {
+    memory = PlaneMemory(static_cast<size_t>(stride) * static_cast<size_t>(area.height()));
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;
+  }
+  uchar* bits = memory.data();
+  QImage canvas(bits, area.width(), area.height(), stride, QImage::Format_RGB32);
   if (canvas.isNull()) return std::nullopt;
-  uchar* bits = canvas.bits();
-  const qsizetype stride = canvas.bytesPerLine();
   const int64_t width = area.width();
   ipl::detail::forRows(area.height(), width, [&](int begin, int end) {
     for (int y = begin; y < end; ++y) {
