@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include <memory>
+#include <utility>
 
 #include "base/plane.h"
 #include "base/random.h"
@@ -36,14 +37,16 @@ inline Plane24 makePicture(uint64_t seed = 1, int width = PictureWidth, int heig
   return p;
 }
 
-// A picture-sized document of makePicture() with its planes and drawing contexts.
-inline std::unique_ptr<ImageDocument> makePictureDocument() {
+// A document of `picture` (by default makePicture()) with its planes and
+// drawing contexts.
+inline std::unique_ptr<ImageDocument> makePictureDocument(Plane24 picture = makePicture()) {
   auto d = std::make_unique<ImageDocument>();
-  buildDocumentPlanes(*d, makePicture());
+  buildDocumentPlanes(*d, std::move(picture));
   d->IsFree = false;
   d->setChangedEmpty();
   return d;
 }
+
 // A stroke host that asks nothing of a workspace.
 class QuietHost : public StrokeHost {
  public:

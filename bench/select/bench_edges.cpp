@@ -129,16 +129,8 @@ Q24_BENCH_PAIR("EdgeIsef", edgeIsefOurs, edgeIsefBase);
 
 // --- the contour pass with Draw against Draw on the whole image ----------------------------
 
-std::unique_ptr<ImageDocument> makeDocument() {
-  auto d = std::make_unique<ImageDocument>();
-  buildDocumentPlanes(*d, picture().clone());
-  d->IsFree = false;
-  d->setChangedEmpty();
-  return d;
-}
-
 void contourPassOurs(benchmark::State& state) {
-  auto d = makeDocument();
+  auto d = makePictureDocument(picture().clone());
   CreateContour(*d);
   QuietHost host;
   Random random(1);
@@ -157,7 +149,7 @@ void contourPassOurs(benchmark::State& state) {
 }
 
 void contourPassBase(benchmark::State& state) {
-  auto d = makeDocument();
+  auto d = makePictureDocument(picture().clone());
   Random random(1);
   DrawBinding binding;
   for (auto _ : state) {
