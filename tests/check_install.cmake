@@ -16,6 +16,10 @@ set(expected
   bin/quirinova24
   share/quirinova24/htmtutor/index.htm
   share/quirinova24/q24help/index.html
+  share/quirinova24/tiles/clouds.jpg
+  share/quirinova24/textures/marble.jpg
+  "share/quirinova24/userdef/Soft round.QBR"
+  share/quirinova24/userdef/Rainbow.QPL
   share/applications/quirinova24.desktop
   share/icons/hicolor/scalable/apps/quirinova24.svg
   lib/quirinova24/plugins/invert.QPI

@@ -1,9 +1,12 @@
-// Makes the starter set of background tiles (grey) and textures (colour)
-// that ship with the program: seamless procedural patterns written as JPEG.
+// Makes the starter set that ships with the program: seamless procedural
+// background tiles (grey) and textures (colour) written as JPEG, and a few
+// brushes and gradient palettes written by the program's own file writers.
 //
 //   make_starter_set OUTPUT_FOLDER
-// writes OUTPUT_FOLDER/tiles/*.jpg and OUTPUT_FOLDER/textures/*.jpg.
+// writes OUTPUT_FOLDER/tiles/*.jpg, OUTPUT_FOLDER/textures/*.jpg and
+// OUTPUT_FOLDER/userdef/*.QBR, *.QPL.
 
+#include <QColor>
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
@@ -14,8 +17,15 @@
 #include <cstdio>
 #include <functional>
 #include <numbers>
+#include <vector>
+
+#include "files/user_files.h"
+#include "paint/brush_dialog.h"
+#include "paint/palette.h"
 
 namespace {
+
+using namespace q24;
 
 constexpr int Size = 256;
 constexpr double Pi = std::numbers::pi;
@@ -97,6 +107,104 @@ bool writeColour(const QString& path, const ColourPattern& f) {
   return image.save(path, "JPG", 92);
 }
 
+// --- brushes and palettes ----------------------------------------------------
+
+struct StarterBrush {
+  const char* name;
+  std::function<void(BrushForm&)> set;  // changes the default form as a user would
+};
+
+bool writeBrush(const QString& folder, const StarterBrush& b) {
+  BrushForm form;
+  b.set(form);
+  BrushSettings brush;
+  BrushTypeSettings types;
+  BumpSettings bump;
+  form.apply(brush, types, bump);
+  const std::vector<std::vector<uint8_t>> blocks = brushFileBlocks(brush, types);
+  const std::vector<std::span<const uint8_t>> body(blocks.begin(), blocks.end());
+  const QString name = QString::fromLatin1(b.name);
+  return saveUserFile(folder, name, name, *userFileKindByExtension(QStringLiteral(".QBR")), body).ok;
+}
+
+// A palette through colour stops (entry, colour), linear between them.
+struct StarterPalette {
+  const char* name;
+  std::vector<std::pair<int, QColor>> stops;
+};
+
+bool writePalette(const QString& folder, const StarterPalette& p) {
+  GradientPalette palette;
+  palette.setDefaults();
+  for (size_t s = 0; s + 1 < p.stops.size(); ++s) {
+    const auto& [k0, c0] = p.stops[s];
+    const auto& [k1, c1] = p.stops[s + 1];
+    for (int k = k0; k <= k1; ++k) {
+      const double t = k1 == k0 ? 0.0 : double(k - k0) / (k1 - k0);
+      const auto at = [t](int a, int b) { return static_cast<int>(std::lround(a + (b - a) * t)); };
+      palette.entries[k].setRgb(at(c0.red(), c1.red()), at(c0.green(), c1.green()), at(c0.blue(), c1.blue()));
+    }
+  }
+  const std::vector<uint8_t> bytes = palette.fileBody();
+  const std::span<const uint8_t> body[] = {bytes};
+  const QString name = QString::fromLatin1(p.name);
+  return saveUserFile(folder, name, name, *userFileKindByExtension(QStringLiteral(".QPL")), body).ok;
+}
+
+bool writeBrushesAndPalettes(const QString& folder) {
+  const StarterBrush brushes[] = {
+      {"Soft round", [](BrushForm& f) {
+         f.pressStyle(1);
+         f.setSize(24);
+         f.setCapacity(50);
+         f.br1ArithType = 1;  // "Quadratic"
+       }},
+      {"Hard round", [](BrushForm& f) {
+         f.pressStyle(2);
+         f.setSize(12);
+       }},
+      {"Pencil", [](BrushForm& f) {
+         f.pressStyle(2);
+         f.setSize(2);
+         f.setJitterEdit(0);
+         f.step = 1;
+       }},
+      {"Chalk", [](BrushForm& f) {
+         f.pressStyle(3);
+         f.setSize(16);
+         f.setCapacity(70);
+         f.chalk = true;
+       }},
+      {"Bristle", [](BrushForm& f) {
+         f.pressStyle(5);
+         f.setSize(20);
+         f.setAutoPoints(5, false);
+         f.br5.points = 12;
+         f.br5.thickness = 2;
+         f.br5.vary = 60;
+         f.step = 1;
+       }},
+      {"Scratch", [](BrushForm& f) {
+         f.pressStyle(1);
+         f.setSize(30);
+         f.scratch = 1;  // "Long lines mesh"
+         f.setScrNumber(12);
+       }},
+  };
+  std::vector<std::pair<int, QColor>> rainbow;
+  for (int i = 0; i <= 6; ++i) rainbow.emplace_back(i * 255 / 6, QColor::fromHsv(i * 50, 255, 255));
+  const StarterPalette palettes[] = {
+      {"Rainbow", rainbow},
+      {"Greys", {{0, Qt::black}, {255, Qt::white}}},
+      {"Warm", {{0, QColor(90, 0, 0)}, {110, QColor(220, 40, 0)}, {190, QColor(255, 150, 0)}, {255, QColor(255, 240, 150)}}},
+      {"Cold", {{0, QColor(0, 0, 70)}, {110, QColor(0, 70, 200)}, {190, QColor(0, 200, 220)}, {255, QColor(225, 255, 255)}}},
+  };
+  bool ok = true;
+  for (const StarterBrush& b : brushes) ok &= writeBrush(folder, b);
+  for (const StarterPalette& p : palettes) ok &= writePalette(folder, p);
+  return ok;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -106,7 +214,9 @@ int main(int argc, char* argv[]) {
     return 64;
   }
   const QDir out(QString::fromLocal8Bit(argv[1]));
-  if (!out.mkpath(QStringLiteral("tiles")) || !out.mkpath(QStringLiteral("textures"))) return 1;
+  if (!out.mkpath(QStringLiteral("tiles")) || !out.mkpath(QStringLiteral("textures")) ||
+      !out.mkpath(QStringLiteral("userdef")))
+    return 1;
   const PeriodicNoise noise(20240511U), grain(977U);
 
   const std::pair<const char*, GreyPattern> tiles[] = {
@@ -174,6 +284,7 @@ int main(int argc, char* argv[]) {
     ok &= writeGrey(out.filePath(QStringLiteral("tiles/%1.jpg").arg(QLatin1String(name))), f);
   for (const auto& [name, f] : textures)
     ok &= writeColour(out.filePath(QStringLiteral("textures/%1.jpg").arg(QLatin1String(name))), f);
-  if (!ok) std::fprintf(stderr, "make_starter_set: could not write every picture\n");
+  ok &= writeBrushesAndPalettes(out.filePath(QStringLiteral("userdef")));
+  if (!ok) std::fprintf(stderr, "make_starter_set: could not write every file\n");
   return ok ? 0 : 1;
 }

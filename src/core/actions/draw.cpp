@@ -17,7 +17,7 @@ const ParamDecl DrawParameters[5] = {
      .stretch = 2},
     {.name = "Draw_RG1", .control = "Draw_RG1", .kind = ParamKind::Radio, .caption = "Edit style",
      .max = 1, .field = Q24_FIELD(DrawSettings, complement), .items = DrawEditStyles,
-     .itemControls = DrawEditStyleControls},
+     .itemControls = DrawEditStyleControls, .columns = 1},
     {.name = "Draw_ed1", .control = "Draw_ed1", .kind = ParamKind::Spin, .caption = "Bit shifting",
      .min = -DrawBitShiftLimit, .max = DrawBitShiftLimit, .field = Q24_FIELD(DrawSettings, bitShift)},
     {.name = "Draw_chk1", .control = "Draw_chk1", .kind = ParamKind::Check, .caption = "Wrap FH",

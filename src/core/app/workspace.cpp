@@ -1,7 +1,6 @@
 #include "app/workspace.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "files/settings_store.h"
 #include "platform/ipl/ipl.h"
@@ -17,19 +16,9 @@ Workspace::Workspace(Port& port, QObject* parent)
              QStringLiteral("Contour: OFF"),
              QStringLiteral("Restrict: 0"),
              QStringLiteral("Free Hand")};
-  // Brush files hold the two brush blocks as they are in memory.
   userFileBodies[userFileKindIndex(*userFileKindByCode(99))] = {
-      [this] {
-        const auto* b = reinterpret_cast<const uint8_t*>(&brush);
-        const auto* t = reinterpret_cast<const uint8_t*>(&brushTypes);
-        return std::vector<std::vector<uint8_t>>{{b, b + sizeof brush}, {t, t + sizeof brushTypes}};
-      },
-      [this](const std::vector<std::vector<uint8_t>>& blocks) {
-        if (blocks.size() != 2 || blocks[0].size() != sizeof brush || blocks[1].size() != sizeof brushTypes)
-          return;
-        std::memcpy(&brush, blocks[0].data(), sizeof brush);
-        std::memcpy(&brushTypes, blocks[1].data(), sizeof brushTypes);
-      }};
+      [this] { return brushFileBlocks(brush, brushTypes); },
+      [this](const std::vector<std::vector<uint8_t>>& blocks) { loadBrushFileBlocks(blocks, brush, brushTypes); }};
   userFileBodies[userFileKindIndex(*userFileKindByCode(66))] = {
       [this] { return std::vector<std::vector<uint8_t>>{palette.fileBody()}; },
       [this](const std::vector<std::vector<uint8_t>>& blocks) {

@@ -26,10 +26,11 @@ QString userFolder(const QString& name) {
   const QString path = QDir(base).absoluteFilePath(QStringLiteral("Quirinova_24/") + name);
   if (QDir(path).exists()) return path;
   QDir().mkpath(path);
-  // A new user finds the starter tiles and textures in their own folders.
-  if (name == QLatin1String("tiles") || name == QLatin1String("textures")) {
+  // A new user finds the starter tiles, textures, brushes and palettes in
+  // their own folders.
+  if (name == QLatin1String("tiles") || name == QLatin1String("textures") || name == QLatin1String("userdef")) {
     const QDir starter(starterSetFolder(name));
-    for (const QString& file : starter.entryList({QStringLiteral("*.jpg")}, QDir::Files))
+    for (const QString& file : starter.entryList(QDir::Files))
       QFile::copy(starter.absoluteFilePath(file), QDir(path).absoluteFilePath(file));
   }
   return path;

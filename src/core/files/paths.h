@@ -11,10 +11,10 @@ namespace q24 {
 // prefix), or the source tree's data folder when running from a build.
 QString programDataFolder();
 // $XDG_DATA_HOME/Quirinova_24/<name>; created when missing, and then, for
-// "tiles" and "textures", filled with the starter set.
+// "tiles", "textures" and "userdef", filled with the starter set.
 QString userFolder(const QString& name);
-// The installed starter set's folder of that name (tiles, textures), or the
-// one a build made when running from the build tree.
+// The installed starter set's folder of that name (tiles, textures,
+// userdef), or the one a build made when running from the build tree.
 QString starterSetFolder(const QString& name);
 // The folders plug-ins are loaded from: the installed one,
 // lib/quirinova24/plugins beside the executable's prefix (left out when it

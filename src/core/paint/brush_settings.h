@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "base/fixed.h"
 
@@ -150,5 +151,12 @@ struct BumpSettings {
   int32_t X_offset = 1;
   int32_t Y_offset = -1;
 };
+
+// A brush file's body: the two blocks as they are in memory.
+std::vector<std::vector<uint8_t>> brushFileBlocks(const BrushSettings& brush, const BrushTypeSettings& types);
+// Takes the blocks of a brush file; false, with both blocks untouched, when
+// they are not two blocks of the right sizes.
+bool loadBrushFileBlocks(const std::vector<std::vector<uint8_t>>& blocks, BrushSettings& brush,
+                         BrushTypeSettings& types);
 
 }  // namespace q24

@@ -93,6 +93,13 @@ void PluginRecords::fill(ImageDocument* d, Plane8& tile, Plane24& texture, int n
                .contour = b[4],
                .tile = b[5],
                .texture = b[6],
+               // The editor has no marquee selection to lend.
+               .selectionPoints = 0,
+               .selection = nullptr,
+               .selectionLeft = 0,
+               .selectionTop = 0,
+               .selectionRight = 0,
+               .selectionBottom = 0,
                .changedLeft = d->ChangedLeft,
                .changedTop = d->MaxY() - d->ChangedTop,
                .changedRight = d->ChangedRight,

@@ -4,9 +4,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 #include "app/resource_windows.h"
@@ -21,6 +23,30 @@ QPixmap fitted(const QImage& picture) {
   return QPixmap::fromImage(
       picture.scaled(ThumbSize, ThumbSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
+
+// A thumbnail is drawn as it is, never tinted by the selection, and the
+// selected one gets a frame: the pictures are what the user compares.
+class FramedThumbnail : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QStyleOptionViewItem plain(option);
+    const bool selected = plain.state & QStyle::State_Selected;
+    plain.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
+    QStyledItemDelegate::paint(painter, plain, index);
+    if (!selected) return;
+    painter->save();
+    painter->setPen(QPen(option.palette.color(QPalette::Highlight), FrameWidth, Qt::SolidLine, Qt::SquareCap,
+                         Qt::MiterJoin));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRect(QRectF(option.rect).adjusted(FrameWidth / 2.0, FrameWidth / 2.0, -FrameWidth / 2.0,
+                                                    -FrameWidth / 2.0));
+    painter->restore();
+  }
+
+ private:
+  static constexpr int FrameWidth = 3;
+};
 
 QLabel* valueLabel(const QString& name, QWidget* parent) {
   auto* l = new QLabel(QStringLiteral("0"), parent);
@@ -49,8 +75,8 @@ TPictureForm::TPictureForm(PictureWindowModel& model, const QString& name, const
   thumbnails_->setIconSize(QSize(ThumbSize, ThumbSize));
   thumbnails_->setMovement(QListView::Static);
   thumbnails_->setResizeMode(QListView::Adjust);
-  thumbnails_->setStyleSheet(
-      QStringLiteral("QListWidget::item:selected { border: 3px solid red; background: none; }"));
+  thumbnails_->setItemDelegate(new FramedThumbnail(thumbnails_));
+  thumbnails_->setSpacing(4);
   thumbnails_->setMinimumSize(4 * (ThumbSize + 12), 2 * (ThumbSize + 12));
 
   auto* ok = new QPushButton(QStringLiteral("OK"), this);

@@ -108,7 +108,9 @@ TEST_F(WorkspaceFilesTest, MultiFrameFilesOpenAsSequences) {
     for (const SequenceFrame& f : d.frames) delays.push_back(f.delayMs);
     EXPECT_EQ(delays, c.delays);
     // The view shows frame 0.
-    if (c.frames) EXPECT_TRUE(testing::samePixels(d.ImageBitmap, d.frames[0].picture));
+    if (c.frames) {
+      EXPECT_TRUE(testing::samePixels(d.ImageBitmap, d.frames[0].picture));
+    }
   }
   // The frames themselves: GIF colours and TIFF pages in order.
   const ImageDocument& tiff = ws.document(3);

@@ -795,8 +795,8 @@ TEST(MetafileReader, WmfRendersAndEmfIsRefused) {
   EXPECT_EQ(rgbAt(p, p.width() / 2, p.height() / 2), (RGB{255, 255, 255}));
   EXPECT_EQ(rgbAt(p, p.width() * 7 / 8, p.height() / 2), (RGB{255, 0, 0}));
   // Without the end record, or with a record past the end.
-  ByteVector cut = wmf();
-  cut.resize(cut.size() - 6);
+  const ByteVector whole = wmf();
+  const ByteVector cut(whole.begin(), whole.end() - 6);
   EXPECT_EQ(decode(cut, PictureFormat::Wmf).status, DecodeStatus::WrongFormat);
   ByteVector longRecord = wmf();
   longRecord[18] = 0xff;

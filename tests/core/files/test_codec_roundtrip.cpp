@@ -100,11 +100,11 @@ TEST(CodecRoundTrip, LosslessFormatsAndTheirOptions) {
                          },
                          Expect::Exact, 0, -1,
                          [=](const FormatParams& r) { EXPECT_EQ(r.PNG_Interlaced, interlaced); }});
-  cases.push_back({"tga", PictureFormat::Tga, nullptr, Expect::Exact});
-  cases.push_back({"pxm", PictureFormat::Pxm, nullptr, Expect::Exact});
-  cases.push_back({"ppm", PictureFormat::Ppm, nullptr, Expect::Exact});
-  cases.push_back({"pgm", PictureFormat::Pgm, nullptr, Expect::Grey});
-  cases.push_back({"pbm", PictureFormat::Pbm, nullptr, Expect::Bilevel});
+  cases.push_back({"tga", PictureFormat::Tga, nullptr, Expect::Exact, 0, -1, nullptr});
+  cases.push_back({"pxm", PictureFormat::Pxm, nullptr, Expect::Exact, 0, -1, nullptr});
+  cases.push_back({"ppm", PictureFormat::Ppm, nullptr, Expect::Exact, 0, -1, nullptr});
+  cases.push_back({"pgm", PictureFormat::Pgm, nullptr, Expect::Grey, 0, -1, nullptr});
+  cases.push_back({"pbm", PictureFormat::Pbm, nullptr, Expect::Bilevel, 0, -1, nullptr});
   for (int compression : {0, 5, 8})
     cases.push_back({"tiff " + std::to_string(compression), PictureFormat::Tiff,
                      [=](FormatParams& f) { f.TIFF_Compression = compression; }, Expect::Exact, 0, -1,
@@ -246,8 +246,8 @@ TEST(CodecRoundTrip, LossyTiffAndQuantisedGif) {
                // Old JPEG is written as JPEG.
                [](const FormatParams& r) { EXPECT_EQ(r.TIFF_Compression, 7); }},
           picture);
-  check(Case{"gif quantised", PictureFormat::Gif, nullptr, Expect::Lossy, 28}, testing::manyColours(64, 48));
-  check(Case{"gif quantised smooth", PictureFormat::Gif, nullptr, Expect::Lossy, 30}, picture);
+  check(Case{"gif quantised", PictureFormat::Gif, nullptr, Expect::Lossy, 28, -1, nullptr}, testing::manyColours(64, 48));
+  check(Case{"gif quantised smooth", PictureFormat::Gif, nullptr, Expect::Lossy, 30, -1, nullptr}, picture);
 }
 
 TEST(CodecRoundTrip, GifTransparencyIsTheBottomLeftColour) {

@@ -11,6 +11,8 @@
 #include "app/fake_port.h"
 #include "app/workspace.h"
 #include "base/fixed.h"
+#include "files/paths.h"
+#include "files/user_files.h"
 #include "paint/settings_dialogs.h"
 
 namespace q24 {
@@ -193,6 +195,42 @@ TEST_F(SettingsDialogsTest, ShortAndMissingBrushFiles) {
   QFile::remove(QDir(folder.path()).absoluteFilePath(QStringLiteral("a.QBR")));
   EXPECT_FALSE(loadBrushFile(ws, 0));  // listed, then removed: "?"
   EXPECT_EQ(ws.brush.Size, 44);
+}
+
+// A new user folder holds the starter brushes and palettes, and each loads
+// as a file the user saved would.
+TEST_F(SettingsDialogsTest, StarterBrushesAndPalettesLoad) {
+  ws.directories.ImageUser = userFolder(QStringLiteral("userdef"));
+  ws.RebuildUserFileLists();
+  const QStringList brushes = brushFileDescriptions(ws);
+  const struct {
+    const char* name;
+    int style, size;
+  } expected[] = {{"Soft round", 1, 24}, {"Hard round", 2, 12}, {"Pencil", 2, 2},
+                  {"Chalk", 3, 16},      {"Bristle", 5, 20},    {"Scratch", 1, 30}};
+  for (const auto& e : expected) {
+    SCOPED_TRACE(e.name);
+    const int index = brushes.indexOf(QString::fromLatin1(e.name).leftJustified(30));
+    ASSERT_GE(index, 0);
+    ws.brush = BrushSettings{};
+    ASSERT_TRUE(loadBrushFile(ws, index));
+    EXPECT_EQ(ws.brush.Style, e.style);
+    EXPECT_EQ(ws.brush.Size, e.size);
+  }
+  ASSERT_TRUE(loadBrushFile(ws, brushes.indexOf(QStringLiteral("Chalk").leftJustified(30))));
+  EXPECT_NE(ws.brush.Random, 0);
+  ASSERT_TRUE(loadBrushFile(ws, brushes.indexOf(QStringLiteral("Scratch").leftJustified(30))));
+  EXPECT_EQ(ws.brush.Scratch, 1);
+
+  const QStringList palettes = ws.userFiles().of(*userFileKindByExtension(QStringLiteral(".QPL")));
+  QStringList descriptions;
+  for (const QString& path : palettes) descriptions << ws.ReadUserFile(path, false).trimmed();
+  EXPECT_EQ(descriptions.size(), 4);
+  for (const char* name : {"Rainbow", "Greys", "Warm", "Cold"}) EXPECT_TRUE(descriptions.contains(QLatin1String(name))) << name;
+  ws.ReadUserFile(palettes[descriptions.indexOf(QStringLiteral("Greys"))], true);
+  EXPECT_EQ(ws.palette.entries[0].value, 0x000000u);
+  EXPECT_EQ(ws.palette.entries[255].value, 0xFFFFFFu);
+  EXPECT_EQ(ws.palette.entries[128].value, 0x808080u);
 }
 
 TEST_F(SettingsDialogsTest, RestrictionOkShowsTheIndex) {
