@@ -81,6 +81,33 @@ class TestResourceForms : public QObject {
     QVERIFY(e.answerer.script.empty());
   }
 
+  // The chosen thumbnail shows its picture untouched, framed in the
+  // highlight colour; the others have no frame.
+  void selectedThumbnailIsFramedNotTinted() {
+    Env e;
+    writeJpeg(QDir(e.tiles.path()).filePath("a.jpg"), 40, 40);
+    writeJpeg(QDir(e.tiles.path()).filePath("b.jpg"), 40, 40);
+    QImage shot;
+    QRect chosen, other;
+    QColor highlight;
+    e.answerer.script.push_back([&](QWidget* w) {
+      auto* view = child<QListWidget>(w, "MView1");
+      view->setCurrentRow(1);
+      w->resize(900, 500);
+      QCoreApplication::processEvents();
+      chosen = view->visualItemRect(view->item(1));
+      other = view->visualItemRect(view->item(0));
+      highlight = view->palette().color(QPalette::Highlight);
+      shot = view->viewport()->grab().toImage();
+      child<QPushButton>(w, "OK_btn")->click();
+    });
+    e.ws.SettingsClick(29);
+    QVERIFY(!shot.isNull() && chosen.isValid() && other.isValid());
+    QCOMPARE(shot.pixelColor(chosen.center()), shot.pixelColor(other.center()));
+    QCOMPARE(shot.pixelColor(chosen.left() + 1, chosen.center().y()), highlight);
+    QVERIFY(shot.pixelColor(other.left() + 1, other.center().y()) != highlight);
+  }
+
   // The texture window with an empty folder: message 0, nothing chosen, and
   // the tile's menu entry left as it was.
   void textureWindowWithoutPictures() {
