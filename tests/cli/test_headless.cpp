@@ -15,6 +15,7 @@
 #include "actions/vector_objects.h"
 #include "app/workspace.h"
 #include "files/settings_store.h"
+#include "files/user_files.h"
 #include "headless.h"
 #include "headless_fixture.h"
 #include "paint/settings_dialogs.h"
@@ -409,15 +410,17 @@ TEST_F(HeadlessTest, PaletteEntriesFileAndFall) {
   EXPECT_EQ(ws().paletteFall, GradientPalette::Fall::Quadratic);
 
   struct Case {
-    const char* line;
-    const char* error;
+    std::string line;
+    std::string error;
   };
+  // The user folder holds the starter palettes; one past them is refused.
+  const qsizetype paletteFiles = ws().userFiles().of(*userFileKindByExtension(QStringLiteral(".QPL"))).size();
   const Case cases[] = {
       {"set palette[256] 1 2 3", "unknown parameter"},
       {"set palette[0] 1 2", "takes three values"},
       {"set palette[0] 1 2 256", "is not in 0..255"},
       {"set gradient.fall steep", "linear or quadratic"},
-      {"set palette.file 0", "is not in -1..-1"},
+      {"set palette.file " + std::to_string(paletteFiles), "is not in -1.." + std::to_string(paletteFiles - 1)},
       {"set tiles.index 0", "is not in -1..-1"},
   };
   for (const Case& c : cases) {
