@@ -105,7 +105,7 @@ enum class EncodeStatus {
 };
 
 // Writes the picture in the format of the extension (or `format` when not
-// Unknown) with the options, through replaceFile (files/safe_write.h): a
+// Unknown) with the options, streamed through replaceFileWith (files/safe_write.h): a
 // failing save leaves an existing file untouched and puts the system's
 // reason in `reason`.
 EncodeStatus encodePictureFile(const QString& path, const Plane24& picture, const FormatParams& params,
