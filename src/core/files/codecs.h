@@ -73,6 +73,7 @@ enum class DecodeStatus {
   CannotOpen,   // missing or unreadable file
   WrongFormat,  // not a picture this reader takes, or a broken one
   TooLarge,     // more than MaxPicturePixels (or MaxSequencePixels), refused before allocating
+  ReaderMissing,  // the format's reader lives in a module that could not be loaded
 };
 
 struct DecodeResult {
@@ -94,6 +95,10 @@ DecodeResult decodePictureFile(const QString& path, const ColorRecord& backgroun
 DecodeResult decodePictureBytes(std::span<const uint8_t> bytes, PictureFormat format,
                                 const ColorRecord& background, bool allFrames,
                                 const FormatParams& current = {});
+
+// Why files of the format cannot be read in this process (the module of
+// its reader is missing, ReaderMissing); empty when they can.
+QString readerError(PictureFormat format);
 
 // The number of frames or pages, reading headers only; 0 when unreadable.
 int countFrames(const QString& path);

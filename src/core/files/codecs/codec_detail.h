@@ -180,6 +180,10 @@ DecodeStatus decodeTiff(const DecodeArgs& a, DecodeResult& r);
 DecodeStatus decodeWmf(const DecodeArgs& a, DecodeResult& r);
 DecodeStatus decodeAvi(const QString& path, bool allFrames, DecodeResult& r);
 
+// Why the AVI or metafile reader cannot run (its module is missing); empty when it can.
+QString aviReaderError();
+QString wmfReaderError();
+
 // Frames or pages from the headers; 0 when the structure is broken.
 int countGifFrames(Bytes bytes);
 int countTiffPages(Bytes bytes);

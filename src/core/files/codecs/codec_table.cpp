@@ -270,6 +270,14 @@ DecodeResult decodePictureFile(const QString& path, const ColorRecord& backgroun
   return decodeAs(file.bytes(), format, background, allFrames, current);
 }
 
+QString readerError(PictureFormat format) {
+  switch (format) {
+    case PictureFormat::Avi: return codecs::aviReaderError();
+    case PictureFormat::Wmf: return codecs::wmfReaderError();
+    default: return {};
+  }
+}
+
 int countFrames(const QString& path) {
   const PictureFormat format = formatOfPath(path);
   if (format == PictureFormat::Avi) return QFileInfo(path).isFile() ? codecs::countAviFrames(path) : 0;
