@@ -120,7 +120,9 @@ WriteStatus replaceFileWith(const QString& path, const std::function<bool(ByteSi
 }
 
 WriteStatus replaceFile(const QString& path, QByteArrayView bytes) {
-  return replaceFileWith(path, [&](ByteSink& sink) { return sink.write(bytes.data(), static_cast<size_t>(bytes.size())); });
+  return replaceFileWith(path, [&](ByteSink& sink) {
+    return sink.write(bytes.data(), static_cast<size_t>(bytes.size()));
+  });
 }
 
 QString saveErrorText(const QString& path, const WriteStatus& status) {

@@ -352,8 +352,8 @@ TEST_F(WorkspaceFilesTest, AMissingModuleIsReportedByItsCommand) {
   EXPECT_FALSE(open(path("clip.avi")));
   EXPECT_TRUE(port.messages.empty());
   ASSERT_EQ(port.errors.size(), 1);
-  EXPECT_TRUE(port.errors[0].startsWith(QStringLiteral("Image error: %1 cannot be read: ").arg(path("clip.avi"))))
-      << port.errors[0].toStdString();
+  const QString expected = QStringLiteral("Image error: %1 cannot be read: ").arg(path("clip.avi"));
+  EXPECT_TRUE(port.errors[0].startsWith(expected)) << port.errors[0].toStdString();
   EXPECT_TRUE(port.errors[0].contains(QStringLiteral("libq24_video.so")));
   EXPECT_EQ(ws.status(0), port.errors[0]);
   EXPECT_EQ(ws.DocumentCount(), 0);
@@ -361,7 +361,8 @@ TEST_F(WorkspaceFilesTest, AMissingModuleIsReportedByItsCommand) {
   port.errors.clear();
   ws.SettingsClick(10);
   ASSERT_EQ(port.errors.size(), 1);
-  EXPECT_TRUE(port.errors[0].startsWith(QStringLiteral("Scanning is not available: "))) << port.errors[0].toStdString();
+  EXPECT_TRUE(port.errors[0].startsWith(QStringLiteral("Scanning is not available: ")))
+      << port.errors[0].toStdString();
   EXPECT_TRUE(port.errors[0].contains(QStringLiteral("libq24_sane.so")));
 
   setModuleFolder(QString());

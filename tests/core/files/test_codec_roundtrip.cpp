@@ -356,7 +356,8 @@ TEST_F(CodecFiles, ASavedFileHoldsTheEncodedBytes) {
     FormatParams f;
     if (c.options) c.options(f);
     ByteVector bytes;
-    ASSERT_TRUE(encodePictureBytes(*c.picture, f, formatOfPath(QString::fromLatin1(c.name)), bytes, c.bmpVersion));
+    const PictureFormat format = formatOfPath(QString::fromLatin1(c.name));
+    ASSERT_TRUE(encodePictureBytes(*c.picture, f, format, bytes, c.bmpVersion));
     ASSERT_EQ(encodePictureFile(path(c.name), *c.picture, f, PictureFormat::Unknown, c.bmpVersion),
               EncodeStatus::Ok);
     QFile file(path(c.name));

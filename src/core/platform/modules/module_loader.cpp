@@ -25,7 +25,8 @@ QString executableFolder() {
 
 QString defaultFolder() {
   const QString appDir = executableFolder();
-  const QString installed = QDir::cleanPath(QDir(appDir).absoluteFilePath(QStringLiteral("../lib/quirinova24/modules")));
+  const QString installed =
+      QDir::cleanPath(QDir(appDir).absoluteFilePath(QStringLiteral("../lib/quirinova24/modules")));
   if (appDir.isEmpty() || QDir(installed).exists()) return installed;
   const QString build = QFileInfo(QStringLiteral(Q24_BUILD_DIR)).canonicalFilePath();
   if (!build.isEmpty() && (appDir == build || appDir.startsWith(build + QLatin1Char('/'))))
