@@ -92,7 +92,7 @@ execute_process(
           "XDG_DATA_HOME=${run}/home/.local/share" "XDG_CACHE_HOME=${run}/home/.cache"
           "SANE_CONFIG_DIR=${run}/sane" "${PREFIX}/bin/quirinova24" --headless "${run}/script"
   RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
-if(NOT output MATCHES "Wrong image format" OR output MATCHES "cannot be read")
+if(NOT result EQUAL 0 OR NOT output MATCHES "message 6" OR output MATCHES "cannot be read")
   message(FATAL_ERROR "the installed program did not read AVI through its module (${result}):\n${output}")
 endif()
 
