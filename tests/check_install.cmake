@@ -24,7 +24,10 @@ set(expected
   share/icons/hicolor/scalable/apps/quirinova24.svg
   lib/quirinova24/plugins/invert.QPI
   lib/quirinova24/plugins/frame_border.QPI
-  lib/quirinova24/plugins/new_picture.QPI)
+  lib/quirinova24/plugins/new_picture.QPI
+  lib/quirinova24/modules/libq24_video.so
+  lib/quirinova24/modules/libq24_wmf.so
+  lib/quirinova24/modules/libq24_sane.so)
 foreach(path IN LISTS expected)
   if(NOT EXISTS "${PREFIX}/${path}")
     message(FATAL_ERROR "missing after install: ${path}")
@@ -69,6 +72,32 @@ endif()
 file(READ "${PREFIX}/share/icons/hicolor/scalable/apps/quirinova24.svg" icon)
 if(NOT icon MATCHES "<svg[^>]*viewBox=")
   message(FATAL_ERROR "the icon is not a scalable SVG picture")
+endif()
+
+# The libraries only some files need come with the modules, never with the
+# program: starting it must not load them.
+file(GET_RUNTIME_DEPENDENCIES EXECUTABLES "${PREFIX}/bin/quirinova24"
+  RESOLVED_DEPENDENCIES_VAR linked UNRESOLVED_DEPENDENCIES_VAR unresolved)
+foreach(lib IN LISTS linked unresolved)
+  if(lib MATCHES "lib(avformat|avcodec|swscale|wmf|sane)")
+    message(FATAL_ERROR "bin/quirinova24 links ${lib}, which belongs in a module")
+  endif()
+endforeach()
+
+# The installed program finds its modules: a file FFmpeg does not take is a
+# wrong format, not a missing module.
+set(run "${PREFIX}/run")
+file(MAKE_DIRECTORY "${run}/home" "${run}/sane")
+file(WRITE "${run}/sane/dll.conf" "test\n")
+file(WRITE "${run}/x.avi" "not a video")
+file(WRITE "${run}/script" "open ${run}/x.avi\n")
+execute_process(
+  COMMAND "${CMAKE_COMMAND}" -E env "HOME=${run}/home" "XDG_CONFIG_HOME=${run}/home/.config"
+          "XDG_DATA_HOME=${run}/home/.local/share" "XDG_CACHE_HOME=${run}/home/.cache"
+          "SANE_CONFIG_DIR=${run}/sane" "${PREFIX}/bin/quirinova24" --headless "${run}/script"
+  RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(NOT result EQUAL 0 OR NOT output MATCHES "message 6" OR output MATCHES "cannot be read")
+  message(FATAL_ERROR "the installed program did not read AVI through its module (${result}):\n${output}")
 endif()
 
 file(REMOVE_RECURSE "${PREFIX}")

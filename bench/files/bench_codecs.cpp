@@ -1,10 +1,18 @@
 // Reading and writing PNG and JPEG through the codec layer against the
-// direct libpng and libjpeg-turbo calls on the same 4000 x 3000 pixels.
+// direct libpng and libjpeg-turbo calls on the same 4000 x 3000 pixels, and
+// saving uncompressed TIFF and BMP files through the safe save against
+// libtiff writing the file and plain writes of the bitmap's bytes.
 
 #include <cstdio>
 // jpeglib.h needs FILE and size_t declared first.
 #include <jpeglib.h>
 #include <png.h>
+#include <tiffio.h>
+
+#include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <vector>
@@ -192,10 +200,79 @@ void SaveJpegBase(benchmark::State& state) {
   }
 }
 
+// --- files through the safe save -------------------------------------------------------
+
+// Both sides end with the data flushed to disk, as a save does.
+const QString& benchFolder() {
+  static QTemporaryDir dir;
+  static const QString path = dir.path();
+  return path;
+}
+
+QString benchFile(const char* name) { return benchFolder() + QLatin1Char('/') + QLatin1String(name); }
+
+void saveFileOurs(benchmark::State& state, const char* name, const FormatParams& f) {
+  const QString path = benchFile(name);
+  for (auto _ : state)
+    if (encodePictureFile(path, picture(), f) != EncodeStatus::Ok) state.SkipWithError("save failed");
+}
+
+void SaveTiffOurs(benchmark::State& state) { saveFileOurs(state, "ours.tif", FormatParams{}); }
+
+void SaveTiffBase(benchmark::State& state) {
+  const Plane24& p = picture();
+  const QByteArray path = benchFile("base.tif").toLocal8Bit();
+  std::vector<uint8_t> row(static_cast<size_t>(p.width()) * 3);
+  for (auto _ : state) {
+    TIFF* t = TIFFOpen(path.constData(), "w");
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, p.width());
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, p.height());
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(t, 0));
+    for (int y = 0; y < p.height(); ++y) {
+      const uint8_t* in = p.pictureRow(y);
+      for (int x = 0; x < p.width(); ++x) {
+        row[3 * x] = in[3 * x + 2];
+        row[3 * x + 1] = in[3 * x + 1];
+        row[3 * x + 2] = in[3 * x];
+      }
+      TIFFWriteScanline(t, row.data(), static_cast<uint32_t>(y), 0);
+    }
+    TIFFFlush(t);
+    fsync(TIFFFileno(t));
+    TIFFClose(t);
+  }
+}
+
+void SaveBmpOurs(benchmark::State& state) { saveFileOurs(state, "ours.bmp", FormatParams{}); }
+
+// The bitmap's rows are the plane's: the base writes them as they are.
+void SaveBmpBase(benchmark::State& state) {
+  const Plane24& p = picture();
+  const QByteArray path = benchFile("base.bmp").toLocal8Bit();
+  const size_t stride = static_cast<size_t>(imageStride(p.width()));
+  uint8_t header[54] = {'B', 'M'};
+  for (auto _ : state) {
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    bool ok = ::write(fd, header, sizeof header) == static_cast<ssize_t>(sizeof header);
+    for (int r = 0; r < p.height() && ok; ++r)
+      ok = ::write(fd, p.row(r), stride) == static_cast<ssize_t>(stride);
+    fsync(fd);
+    ::close(fd);
+    if (!ok) state.SkipWithError("write failed");
+  }
+}
+
 Q24_BENCH_PAIR("OpenPng", OpenPngOurs, OpenPngBase);
 Q24_BENCH_PAIR("SavePng", SavePngOurs, SavePngBase);
 Q24_BENCH_PAIR("OpenJpeg", OpenJpegOurs, OpenJpegBase);
 Q24_BENCH_PAIR("SaveJpeg", SaveJpegOurs, SaveJpegBase);
+Q24_BENCH_PAIR("SaveTiff", SaveTiffOurs, SaveTiffBase);
+Q24_BENCH_PAIR("SaveBmp", SaveBmpOurs, SaveBmpBase);
 
 }  // namespace
 }  // namespace q24::bench

@@ -273,7 +273,10 @@ HeadlessDriver::Outcome HeadlessDriver::runCommand(int tag) {
                                           : "command " + std::to_string(tag) + (c ? " (" + commandCaption(*c) + ")" : "");
   if (!Workspace::commandBuilt(tag)) return named + " is not built yet";
   // SANE is started only by a script that scans.
-  if (tag == 9 || tag == 10) ws_->findScanSourcesNow();
+  if (tag == 9 || tag == 10) {
+    ws_->findScanSourcesNow();
+    if (const QString missing = ws_->scanningUnavailable(); !missing.isEmpty()) return named + ": " + text(missing);
+  }
   if (!ws_->commandEnabled(tag)) return named + " is disabled now";
   ws_->SettingsClick(tag);
   if (std::optional<std::string> e = port_->takeDialogError()) return named + ": " + *e;

@@ -19,6 +19,7 @@
 #include "headless.h"
 #include "headless_fixture.h"
 #include "paint/settings_dialogs.h"
+#include "platform/modules/module_loader.h"
 
 namespace q24::cli {
 namespace {
@@ -714,6 +715,35 @@ TEST_F(HeadlessTest, OpenOfAnUnreadableFileShowsMessageSix) {
   EXPECT_EQ(output(), "message 6\n");
   EXPECT_EQ(documents(), 1);
   EXPECT_EQ(stateOf("current"), "0");
+}
+
+// Without its module a feature fails its line with the loader's reason.
+TEST_F(HeadlessTest, AMissingModuleFailsTheLineOfItsFeature) {
+  QTemporaryDir dir, empty;
+  const QString clip = dir.filePath(QStringLiteral("clip.avi"));
+  QFile f(clip);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("RIFF....AVI ");
+  f.close();
+  setModuleFolder(empty.path());
+  const struct {
+    std::string script, error, module;
+  } cases[] = {
+      {"open " + clip.toStdString(),
+       "line 1: command 2 (Open...): Image error: " + clip.toStdString() + " cannot be read: ", "libq24_video.so"},
+      {"command 10", "line 1: command 10 (Select source...): Scanning is not available: ", "libq24_sane.so"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    err.str("");
+    EXPECT_EQ(run(c.script), ExitFailedLine);
+    EXPECT_EQ(err.str().rfind(c.error, 0), 0u) << err.str();
+    EXPECT_NE(err.str().find(c.module), std::string::npos) << err.str();
+  }
+  setModuleFolder(QString());
+  err.str("");
+  EXPECT_EQ(run("open " + clip.toStdString()), ExitOk);
+  EXPECT_EQ(output(), "message 6\n");
 }
 
 // --- picture files around the codecs ---------------------------------------------------------

@@ -45,8 +45,8 @@ bool FileCommands::OpenImageFile(const QString& name, bool asNew) {
     if (w.CurrentIndex() < 0) return false;
     w.ReleaseDocumentBuffers(w.CurrentIndex());
   }
-  if (w.FillDocument(FillKind::File, name) < 0) {
-    w.ShowMessageBox(6);
+  if (const int result = w.FillDocument(FillKind::File, name); result < 0) {
+    if (result != ReaderMissingResult) w.ShowMessageBox(6);
     w.ReleaseDocumentBuffers(w.CurrentIndex());
     w.CloseDocument(w.CurrentIndex(), true);
     return false;
@@ -62,6 +62,13 @@ int FileCommands::readPictureFile(ImageDocument& d, const QString& name, Plane24
   const bool sequence = format == PictureFormat::Avi ||
                         ((format == PictureFormat::Gif || format == PictureFormat::Tiff) && countFrames(name) > 1);
   DecodeResult r = decodePictureFile(name, ws().background, sequence, formatPreferences);
+  if (r.status == DecodeStatus::ReaderMissing) {
+    // Only this format is affected: its own error, not "Wrong image format".
+    const QString text = QStringLiteral("Image error: %1 cannot be read: %2").arg(name, readerError(format));
+    ws().setStatus(0, text);
+    ws().port().showError(text);
+    return ReaderMissingResult;
+  }
   if (r.status != DecodeStatus::Ok) return -1;
   formatParams = r.params;
   d.frames.clear();
@@ -262,8 +269,18 @@ int FileCommands::scanPicture(Plane24& picture) {
   return -4;
 }
 
+QString FileCommands::scanningUnavailable() const {
+  const QString missing = scanningError();
+  return missing.isEmpty() ? QString() : QStringLiteral("Scanning is not available: %1").arg(missing);
+}
+
 void FileCommands::selectScanSource() {
   if (scanning_) return;
+  if (const QString text = scanningUnavailable(); !text.isEmpty()) {
+    ws().setStatus(0, text);
+    ws().port().showError(text);
+    return;
+  }
   // Asked again, so that a scanner plugged in since the start is offered.
   const std::vector<ScanSource>& sources = scanner_.lookAgain();
   scanSourceKnown_ = !sources.empty();

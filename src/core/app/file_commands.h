@@ -85,8 +85,15 @@ class FileCommands {
   // tool. "?" for a missing file, "0" for a short brush or cells file.
   QString ReadUserFile(const QString& path, bool withBody);
 
+  // Why Acquire and Select source can never be enabled in this process (the
+  // scanning module is missing); empty when they can.
+  QString scanningUnavailable() const;
+
  protected:
+  // 0, or below 0 when the picture could not be read; ReaderMissingResult
+  // once the missing module has been reported.
   int readPictureFile(ImageDocument& d, const QString& name, Plane24& picture);
+  static constexpr int ReaderMissingResult = -6;
   void save(bool saveAs);
   void acquireImage();
   // FillDocument of a scan: 0, or -3 cancelled, -4 failed, -5 no picture.

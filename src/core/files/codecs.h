@@ -73,6 +73,7 @@ enum class DecodeStatus {
   CannotOpen,   // missing or unreadable file
   WrongFormat,  // not a picture this reader takes, or a broken one
   TooLarge,     // more than MaxPicturePixels (or MaxSequencePixels), refused before allocating
+  ReaderMissing,  // the format's reader lives in a module that could not be loaded
 };
 
 struct DecodeResult {
@@ -95,6 +96,10 @@ DecodeResult decodePictureBytes(std::span<const uint8_t> bytes, PictureFormat fo
                                 const ColorRecord& background, bool allFrames,
                                 const FormatParams& current = {});
 
+// Why files of the format cannot be read in this process (the module of
+// its reader is missing, ReaderMissing); empty when they can.
+QString readerError(PictureFormat format);
+
 // The number of frames or pages, reading headers only; 0 when unreadable.
 int countFrames(const QString& path);
 
@@ -105,7 +110,7 @@ enum class EncodeStatus {
 };
 
 // Writes the picture in the format of the extension (or `format` when not
-// Unknown) with the options, through replaceFile (files/safe_write.h): a
+// Unknown) with the options, streamed through replaceFileWith (files/safe_write.h): a
 // failing save leaves an existing file untouched and puts the system's
 // reason in `reason`.
 EncodeStatus encodePictureFile(const QString& path, const Plane24& picture, const FormatParams& params,

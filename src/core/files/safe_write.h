@@ -11,6 +11,10 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <functional>
+
+#include "files/byte_sink.h"
+
 namespace q24 {
 
 struct WriteStatus {
@@ -23,6 +27,12 @@ struct WriteStatus {
 
 // Replaces (or creates) the file at `path` with exactly `bytes`.
 WriteStatus replaceFile(const QString& path, QByteArrayView bytes);
+
+// Replaces (or creates) the file at `path` with what `produce` writes into
+// the sink, as the file is written: nothing of it is held in memory. When
+// `produce` returns false, or a write fails, the target stays as it was; a
+// writer that fails on its own leaves the reason empty.
+WriteStatus replaceFileWith(const QString& path, const std::function<bool(ByteSink&)>& produce);
 
 // The text a failed save shows in status panel 0 and in front of the user.
 QString saveErrorText(const QString& path, const WriteStatus& status);

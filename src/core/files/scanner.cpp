@@ -1,7 +1,5 @@
 #include "files/scanner.h"
 
-#include <sane/sane.h>
-
 #include <QByteArray>
 #include <QStringList>
 
@@ -11,6 +9,9 @@
 #include <new>
 #include <stdexcept>
 #include <system_error>
+
+#include "platform/modules/module_loader.h"
+#include "platform/modules/sane_api.h"
 
 namespace q24 {
 
@@ -22,10 +23,13 @@ namespace {
 std::recursive_mutex saneMutex;
 bool saneStarted = false;
 
+// SANE's functions from the scanning module; null when it is missing.
+const SaneApi* sane() { return static_cast<const SaneApi*>(loadModule(SaneModuleFile, SaneModuleVersion).api); }
+
 bool startSane() {
-  if (!saneStarted) {
+  if (!saneStarted && sane()) {
     SANE_Int version = 0;
-    saneStarted = sane_init(&version, nullptr) == SANE_STATUS_GOOD;
+    saneStarted = sane()->init(&version, nullptr) == SANE_STATUS_GOOD;
   }
   return saneStarted;
 }
@@ -38,7 +42,7 @@ std::vector<ScanSource> listSources() {
   if (!startSane()) return list;
   const SANE_Device** devices = nullptr;
   // Local devices only: the network backends stay silent.
-  if (sane_get_devices(&devices, SANE_TRUE) != SANE_STATUS_GOOD || !devices) return list;
+  if (sane()->get_devices(&devices, SANE_TRUE) != SANE_STATUS_GOOD || !devices) return list;
   for (int i = 0; devices[i]; ++i) {
     const SANE_Device* d = devices[i];
     if (!d->name || !*d->name) continue;
@@ -223,12 +227,12 @@ ScanResult readPicture(SANE_Handle handle, const ScanProgress& progress, Plane24
   std::vector<uint8_t> line;
   // A gray or RGB frame is the whole picture; three one-colour frames make one.
   for (int frame = 0; frame < 3; ++frame) {
-    SANE_Status status = sane_start(handle);
+    SANE_Status status = sane()->start(handle);
     if (status == SANE_STATUS_CANCELLED) return ScanResult::Cancelled;
     if (status == SANE_STATUS_NO_DOCS) return ScanResult::NoPicture;
     if (status != SANE_STATUS_GOOD) return ScanResult::Failed;
     SANE_Parameters p{};
-    if (sane_get_parameters(handle, &p) != SANE_STATUS_GOOD) return ScanResult::Failed;
+    if (sane()->get_parameters(handle, &p) != SANE_STATUS_GOOD) return ScanResult::Failed;
     const RowDecoder decode = decoderOf(p);
     if (!decode || p.pixels_per_line <= 0 || p.pixels_per_line > MaxScanPixels)
       return ScanResult::Failed;
@@ -250,7 +254,7 @@ ScanResult readPicture(SANE_Handle handle, const ScanProgress& progress, Plane24
     int y = 0;
     for (;;) {
       SANE_Int n = 0;
-      status = sane_read(handle, chunk.data(), static_cast<SANE_Int>(chunk.size()), &n);
+      status = sane()->read(handle, chunk.data(), static_cast<SANE_Int>(chunk.size()), &n);
       if (status == SANE_STATUS_EOF) break;
       if (status == SANE_STATUS_CANCELLED) return ScanResult::Cancelled;
       if (status != SANE_STATUS_GOOD || n < 0 || static_cast<size_t>(n) > chunk.size())
@@ -281,10 +285,12 @@ ScanResult readPicture(SANE_Handle handle, const ScanProgress& progress, Plane24
 
 }  // namespace
 
+QString scanningError() { return sane() ? QString() : loadModule(SaneModuleFile, SaneModuleVersion).error; }
+
 void endScanning() {
   std::lock_guard lock(saneMutex);
   if (!saneStarted) return;
-  sane_exit();
+  sane()->exit();
   saneStarted = false;
 }
 
@@ -339,14 +345,14 @@ ScanResult Scanner::acquire(const QString& device, const ScanProgress& progress,
   if (!startSane()) return ScanResult::Failed;
   SANE_Handle handle = nullptr;
   const QByteArray name = device.toLocal8Bit();
-  if (name.isEmpty() || sane_open(name.constData(), &handle) != SANE_STATUS_GOOD || !handle)
+  if (name.isEmpty() || sane()->open(name.constData(), &handle) != SANE_STATUS_GOOD || !handle)
     return ScanResult::Failed;
   // However the scan ends, the device is told so before it is closed.
   struct Device {
     SANE_Handle handle;
     ~Device() {
-      sane_cancel(handle);
-      sane_close(handle);
+      sane()->cancel(handle);
+      sane()->close(handle);
     }
   } open{handle};
   return readPicture(handle, progress, out);

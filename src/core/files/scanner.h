@@ -36,6 +36,10 @@ enum class ScanResult {
 // answers true to stop the scan. The first call has done == 0.
 using ScanProgress = std::function<bool(int64_t done, int64_t total)>;
 
+// Why scanning cannot work in this process (the scanning module is
+// missing); empty when it can. No source is then ever found.
+QString scanningError();
+
 // Ends SANE if it was started. Called by main once no lookup or scan runs,
 // before it returns: never from a static destructor, since the backends'
 // own statics may be gone by then and their exit routines use them. A

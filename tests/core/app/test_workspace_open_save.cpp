@@ -21,6 +21,7 @@
 #include "files/file_size_limit.h"
 #include "files/fixture_builders.h"
 #include "files/settings_store.h"
+#include "platform/modules/module_loader.h"
 
 namespace q24 {
 namespace {
@@ -341,6 +342,35 @@ TEST_F(WorkspaceFilesTest, BrokenFilesShowMessage6AndCloseTheNewDocument) {
     EXPECT_EQ(port.messages, std::vector<int>{6});
     EXPECT_EQ(ws.DocumentCount(), 0);
   }
+}
+
+// Without the module of a format's reader (or of scanning) the command says
+// why, in place of "Wrong image format", and nothing else is affected.
+TEST_F(WorkspaceFilesTest, AMissingModuleIsReportedByItsCommand) {
+  const Plane24 a = testing::fewColours(8, 6, 3);
+  ASSERT_TRUE(testing::writeAvi(path("clip.avi"), {&a}, 10));
+  QTemporaryDir empty;
+  setModuleFolder(empty.path());
+  EXPECT_FALSE(open(path("clip.avi")));
+  EXPECT_TRUE(port.messages.empty());
+  ASSERT_EQ(port.errors.size(), 1);
+  const QString expected = QStringLiteral("Image error: %1 cannot be read: ").arg(path("clip.avi"));
+  EXPECT_TRUE(port.errors[0].startsWith(expected)) << port.errors[0].toStdString();
+  EXPECT_TRUE(port.errors[0].contains(QStringLiteral("libq24_video.so")));
+  EXPECT_EQ(ws.status(0), port.errors[0]);
+  EXPECT_EQ(ws.DocumentCount(), 0);
+
+  port.errors.clear();
+  ws.SettingsClick(10);
+  ASSERT_EQ(port.errors.size(), 1);
+  EXPECT_TRUE(port.errors[0].startsWith(QStringLiteral("Scanning is not available: ")))
+      << port.errors[0].toStdString();
+  EXPECT_TRUE(port.errors[0].contains(QStringLiteral("libq24_sane.so")));
+
+  setModuleFolder(QString());
+  port.errors.clear();
+  EXPECT_TRUE(open(path("clip.avi")));
+  EXPECT_TRUE(port.errors.empty());
 }
 
 // The Preferences' format options are the user's: saving a document that

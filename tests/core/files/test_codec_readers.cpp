@@ -11,7 +11,9 @@
 #include <limits>
 #include <map>
 
+#include "files/scanner.h"
 #include "fixture_builders.h"
+#include "platform/modules/module_loader.h"
 
 namespace q24 {
 namespace {
@@ -805,6 +807,39 @@ TEST(MetafileReader, WmfRendersAndEmfIsRefused) {
   Bytes emf;
   emf.u32(1).u32(88).zeros(32).text(" EMF").zeros(44);
   EXPECT_EQ(decode(emf.v, PictureFormat::Emf).status, DecodeStatus::WrongFormat);
+}
+
+// The AVI and metafile readers and scanning live in modules loaded on first
+// use. Without a module only its own feature fails, with the loader's reason.
+TEST(ReaderModules, AMissingModuleFailsOnlyItsOwnFeature) {
+  QTemporaryDir dir, empty;
+  const QString clip = dir.filePath(QStringLiteral("clip.avi"));
+  const Plane24 a = testing::fewColours(8, 6, 3);
+  ASSERT_TRUE(testing::writeAvi(clip, {&a}, 10)) << "FFmpeg cannot write an AVI here";
+  ByteVector png;
+  ASSERT_TRUE(encodePictureBytes(a, FormatParams{}, PictureFormat::Png, png));
+
+  setModuleFolder(empty.path());
+  EXPECT_EQ(decodePictureFile(clip, Background, true).status, DecodeStatus::ReaderMissing);
+  EXPECT_EQ(countFrames(clip), 0);
+  EXPECT_EQ(decode(wmf(), PictureFormat::Wmf).status, DecodeStatus::ReaderMissing);
+  const std::pair<QString, const char*> reasons[] = {
+      {readerError(PictureFormat::Avi), "libq24_video.so"},
+      {readerError(PictureFormat::Wmf), "libq24_wmf.so"},
+      {scanningError(), "libq24_sane.so"},
+  };
+  for (const auto& [reason, file] : reasons)
+    EXPECT_TRUE(reason.contains(empty.path() + QLatin1Char('/') + QLatin1String(file))) << reason.toStdString();
+  EXPECT_EQ(decode(png, PictureFormat::Png).status, DecodeStatus::Ok);
+  EXPECT_TRUE(readerError(PictureFormat::Png).isEmpty());
+
+  // The program's own folder has them.
+  setModuleFolder(QString());
+  EXPECT_EQ(decodePictureFile(clip, Background, true).status, DecodeStatus::Ok);
+  EXPECT_EQ(decode(wmf(), PictureFormat::Wmf).status, DecodeStatus::Ok);
+  EXPECT_TRUE(readerError(PictureFormat::Avi).isEmpty());
+  EXPECT_TRUE(readerError(PictureFormat::Wmf).isEmpty());
+  EXPECT_TRUE(scanningError().isEmpty());
 }
 
 // --- limits and damaged files ----------------------------------------------------------------------

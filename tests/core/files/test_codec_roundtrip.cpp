@@ -6,7 +6,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -317,6 +319,55 @@ TEST_F(CodecFiles, AFileWithAnotherFormatsSignatureIsReadAsThatFormat) {
   EXPECT_TRUE(testing::samePixels(r.frames[0].picture, picture));
 }
 
+// A saved file is written as it is encoded, through a buffer and, for TIFF,
+// with seeks back: it must hold exactly the bytes encoded in memory. The
+// picture is larger than the write buffer.
+TEST_F(CodecFiles, ASavedFileHoldsTheEncodedBytes) {
+  const Plane24 picture = testing::manyColours(500, 300);
+  const Plane24 palette = testing::fewColours(500, 300, 40);
+  struct FileCase {
+    const char* name;
+    const Plane24* picture;
+    std::function<void(FormatParams&)> options;
+    int bmpVersion = -1;
+  };
+  const FileCase cases[] = {
+      {"plain.bmp", &picture, {}},
+      {"rle.bmp", &palette, [](FormatParams& f) { f.BMP_Compression = 1; }},
+      {"os2.bmp", &picture, {}, 0},
+      {"plain.tif", &picture, [](FormatParams& f) { f.TIFF_Compression = 0; }},
+      {"lzw.tif", &picture, [](FormatParams& f) { f.TIFF_Compression = 5; }},
+      {"jpeg.tif", &picture, [](FormatParams& f) { f.TIFF_Compression = 6; }},
+      {"fax.tif", &picture, [](FormatParams& f) { f.TIFF_Compression = 4; }},
+      {"stored.png", &picture, [](FormatParams& f) { f.PNG_Compression = 0; }},
+      {"interlaced.png", &picture, [](FormatParams& f) { f.PNG_Interlaced = true; }},
+      {"plain.jpg", &picture, {}},
+      {"progressive.jpg", &picture, [](FormatParams& f) { f.JPEG_Progressive = true; }},
+      {"a.gif", &picture, {}},
+      {"plain.pcx", &picture, [](FormatParams& f) { f.PCX_Compression = 0; }},
+      {"rle.pcx", &palette, [](FormatParams& f) { f.PCX_Compression = 1; }},
+      {"a.tga", &picture, {}},
+      {"a.ppm", &picture, {}},
+      {"a.pgm", &picture, {}},
+      {"a.pbm", &picture, {}},
+  };
+  for (const FileCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    FormatParams f;
+    if (c.options) c.options(f);
+    ByteVector bytes;
+    const PictureFormat format = formatOfPath(QString::fromLatin1(c.name));
+    ASSERT_TRUE(encodePictureBytes(*c.picture, f, format, bytes, c.bmpVersion));
+    ASSERT_EQ(encodePictureFile(path(c.name), *c.picture, f, PictureFormat::Unknown, c.bmpVersion),
+              EncodeStatus::Ok);
+    QFile file(path(c.name));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray written = file.readAll();
+    ASSERT_EQ(static_cast<size_t>(written.size()), bytes.size());
+    EXPECT_EQ(std::memcmp(written.constData(), bytes.data(), bytes.size()), 0);
+  }
+}
+
 TEST_F(CodecFiles, AFailingWriteLeavesTheOldFileIntact) {
   const QString target = path("old.bmp");
   const Plane24 small = testing::fewColours(4, 4, 2);
@@ -326,22 +377,31 @@ TEST_F(CodecFiles, AFailingWriteLeavesTheOldFileIntact) {
   const QByteArray before = f.readAll();
   f.close();
 
-  // Files may not grow past 4 KB: the new picture's write stops half-way.
+  // Files may not grow past 4 KB: the new picture's write stops half-way,
+  // whichever writer streams it.
   std::signal(SIGXFSZ, SIG_IGN);
   rlimit saved{};
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
   rlimit limit = saved;
   limit.rlim_cur = 4096;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
-  const EncodeStatus st = encodePictureFile(target, testing::manyColours(200, 200), FormatParams{});
-  setrlimit(RLIMIT_FSIZE, &saved);
-  EXPECT_EQ(st, EncodeStatus::CannotWrite);
+  const Plane24 large = testing::manyColours(200, 200);
+  for (const PictureFormat format : {PictureFormat::Bmp, PictureFormat::Tiff, PictureFormat::Png,
+                                     PictureFormat::Jpeg, PictureFormat::Gif, PictureFormat::Pcx,
+                                     PictureFormat::Tga, PictureFormat::Ppm}) {
+    SCOPED_TRACE(static_cast<int>(format));
+    QString reason;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    const EncodeStatus st = encodePictureFile(target, large, FormatParams{}, format, -1, &reason);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    EXPECT_EQ(st, EncodeStatus::CannotWrite);
+    EXPECT_EQ(reason, QString::fromLocal8Bit(std::strerror(EFBIG)));
 
-  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-  EXPECT_EQ(f.readAll(), before);
-  f.close();
-  // No temporary file is left behind.
-  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("old.bmp")});
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+    f.close();
+    // No temporary file is left behind.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("old.bmp")});
+  }
   // A folder that does not exist cannot be written either.
   EXPECT_EQ(encodePictureFile(path("no/such/folder.bmp"), small, FormatParams{}), EncodeStatus::CannotWrite);
 }

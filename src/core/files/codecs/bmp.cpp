@@ -416,7 +416,7 @@ void rle8(const std::vector<uint8_t>& indexes, int w, int h, std::vector<uint8_t
 
 }  // namespace
 
-bool encodeBmp(const Plane24& p, const FormatParams& f, int version, std::vector<uint8_t>& o) {
+bool encodeBmp(const Plane24& p, const FormatParams& f, int version, ByteSink& o) {
   const int w = p.width(), h = p.height();
   const bool core = version == 0 || version == 2;
   if (core && (w > 0xffff || h > 0xffff)) return false;
@@ -425,52 +425,52 @@ bool encodeBmp(const Plane24& p, const FormatParams& f, int version, std::vector
   Palette palette;
   std::vector<uint8_t> indexes;
   const bool rle = !core && f.BMP_Compression != 0 && exactPalette(p, 256, palette, indexes);
-  std::vector<uint8_t> pixels;
-  if (rle) {
-    rle8(indexes, w, h, pixels);
-  } else {
-    const size_t stride = static_cast<size_t>(imageStride(w));
-    pixels.resize(stride * h);
-    for (int r = 0; r < h; ++r) std::memcpy(pixels.data() + r * stride, p.row(r), stride);
-  }
+  // Runs are coded ahead (their length goes into the header); plain rows
+  // go straight from the plane, whose rows are the file's.
+  std::vector<uint8_t> runs;
+  if (rle) rle8(indexes, w, h, runs);
+  const size_t stride = static_cast<size_t>(imageStride(w));
+  const uint64_t pixelBytes = rle ? runs.size() : uint64_t{stride} * static_cast<uint64_t>(h);
   const uint32_t headerSize = core ? 12 : version == 3 ? 64 : 40;
   const uint32_t colors = rle ? static_cast<uint32_t>(palette.size()) : 0;
   const uint32_t paletteBytes = colors * 4;
   const uint32_t offset = 14 + headerSize + paletteBytes;
-  const uint64_t total = uint64_t{offset} + pixels.size();
+  const uint64_t total = uint64_t{offset} + pixelBytes;
   if (total > 0xffffffffu) return false;
-  o.clear();
-  o.reserve(static_cast<size_t>(total));
-  o.push_back('B');
-  o.push_back('M');
-  put32(o, static_cast<uint32_t>(total));
-  put32(o, 0);
-  put32(o, offset);
-  put32(o, headerSize);
+  o.put8('B');
+  o.put8('M');
+  o.put32le(static_cast<uint32_t>(total));
+  o.put32le(0);
+  o.put32le(offset);
+  o.put32le(headerSize);
   if (core) {
-    put16(o, static_cast<uint32_t>(w));
-    put16(o, static_cast<uint32_t>(h));
-    put16(o, 1);
-    put16(o, 24);
+    o.put16le(static_cast<uint32_t>(w));
+    o.put16le(static_cast<uint32_t>(h));
+    o.put16le(1);
+    o.put16le(24);
   } else {
-    put32(o, static_cast<uint32_t>(w));
-    put32(o, static_cast<uint32_t>(h));
-    put16(o, 1);
-    put16(o, rle ? 8 : 24);
-    put32(o, rle ? Rle8 : Rgb);
-    put32(o, static_cast<uint32_t>(pixels.size()));
-    put32(o, 2835);  // 72 dpi
-    put32(o, 2835);
-    put32(o, colors);
-    put32(o, 0);
-    if (version == 3) o.resize(o.size() + 24, 0);
+    o.put32le(static_cast<uint32_t>(w));
+    o.put32le(static_cast<uint32_t>(h));
+    o.put16le(1);
+    o.put16le(rle ? 8 : 24);
+    o.put32le(rle ? Rle8 : Rgb);
+    o.put32le(static_cast<uint32_t>(pixelBytes));
+    o.put32le(2835);  // 72 dpi
+    o.put32le(2835);
+    o.put32le(colors);
+    o.put32le(0);
+    if (version == 3) {
+      static constexpr uint8_t Zeros[24] = {};
+      o.write(Zeros, sizeof Zeros);
+    }
   }
   for (uint32_t i = 0; i < colors; ++i) {
-    o.insert(o.end(), palette.bgr.begin() + 3 * i, palette.bgr.begin() + 3 * i + 3);
-    o.push_back(0);
+    o.write(palette.bgr.data() + 3 * i, 3);
+    o.put8(0);
   }
-  o.insert(o.end(), pixels.begin(), pixels.end());
-  return true;
+  if (rle) return o.write(runs.data(), runs.size());
+  for (int r = 0; r < h && o.ok(); ++r) o.write(p.row(r), stride);
+  return o.ok();
 }
 
 }  // namespace q24::codecs

@@ -10,6 +10,7 @@
 #include <span>
 #include <vector>
 
+#include "files/byte_sink.h"
 #include "files/codecs.h"
 
 namespace q24::codecs {
@@ -179,6 +180,10 @@ DecodeStatus decodeTiff(const DecodeArgs& a, DecodeResult& r);
 DecodeStatus decodeWmf(const DecodeArgs& a, DecodeResult& r);
 DecodeStatus decodeAvi(const QString& path, bool allFrames, DecodeResult& r);
 
+// Why the AVI or metafile reader cannot run (its module is missing); empty when it can.
+QString aviReaderError();
+QString wmfReaderError();
+
 // Frames or pages from the headers; 0 when the structure is broken.
 int countGifFrames(Bytes bytes);
 int countTiffPages(Bytes bytes);
@@ -190,24 +195,20 @@ int countAviFrames(const QString& path);
 DecodeStatus decodeDib(Bytes bytes, size_t headerOffset, size_t pixelOffset, bool icon,
                        const ColorRecord& background, Plane24& out, FormatParams* params);
 
-bool encodeBmp(const Plane24& p, const FormatParams& f, int version, std::vector<uint8_t>& out);
-bool encodePcx(const Plane24& p, const FormatParams& f, std::vector<uint8_t>& out);
-bool encodeTga(const Plane24& p, std::vector<uint8_t>& out);
+// The writers put the file's bytes into the sink as they make them; false
+// when the picture cannot be written in the format or a write failed.
+bool encodeBmp(const Plane24& p, const FormatParams& f, int version, ByteSink& out);
+bool encodePcx(const Plane24& p, const FormatParams& f, ByteSink& out);
+bool encodeTga(const Plane24& p, ByteSink& out);
 // kind: '3' colour (PPM), '2' grey (PGM), '1' bilevel (PBM).
-bool encodePnm(const Plane24& p, char kind, std::vector<uint8_t>& out);
-bool encodePngFile(const Plane24& p, const FormatParams& f, std::vector<uint8_t>& out);
-bool encodeJpeg(const Plane24& p, const FormatParams& f, std::vector<uint8_t>& out);
-bool encodeGif(const Plane24& p, const FormatParams& f, std::vector<uint8_t>& out);
-bool encodeTiff(const Plane24& p, const FormatParams& f, std::vector<uint8_t>& out);
+bool encodePnm(const Plane24& p, char kind, ByteSink& out);
+bool encodePngFile(const Plane24& p, const FormatParams& f, ByteSink& out);
+bool encodeJpeg(const Plane24& p, const FormatParams& f, ByteSink& out);
+bool encodeGif(const Plane24& p, const FormatParams& f, ByteSink& out);
+bool encodeTiff(const Plane24& p, const FormatParams& f, ByteSink& out);
 
-// Little-endian writers for the own encoders.
-inline void put16(std::vector<uint8_t>& o, uint32_t v) {
-  o.push_back(static_cast<uint8_t>(v));
-  o.push_back(static_cast<uint8_t>(v >> 8));
-}
-inline void put32(std::vector<uint8_t>& o, uint32_t v) {
-  put16(o, v & 0xffff);
-  put16(o, v >> 16);
-}
+// Encodes into `out` in the format; false as for the writers above.
+bool encodeTo(const Plane24& picture, const FormatParams& params, PictureFormat format, int bmpVersion,
+              ByteSink& out);
 
 }  // namespace q24::codecs

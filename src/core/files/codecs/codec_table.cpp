@@ -270,6 +270,14 @@ DecodeResult decodePictureFile(const QString& path, const ColorRecord& backgroun
   return decodeAs(file.bytes(), format, background, allFrames, current);
 }
 
+QString readerError(PictureFormat format) {
+  switch (format) {
+    case PictureFormat::Avi: return codecs::aviReaderError();
+    case PictureFormat::Wmf: return codecs::wmfReaderError();
+    default: return {};
+  }
+}
+
 int countFrames(const QString& path) {
   const PictureFormat format = formatOfPath(path);
   if (format == PictureFormat::Avi) return QFileInfo(path).isFile() ? codecs::countAviFrames(path) : 0;
@@ -293,40 +301,55 @@ bool canWrite(PictureFormat format) {
   return false;
 }
 
+namespace codecs {
+
+bool encodeTo(const Plane24& picture, const FormatParams& params, PictureFormat format, int bmpVersion,
+              ByteSink& out) {
+  switch (format) {
+    case PictureFormat::Jpeg: return encodeJpeg(picture, params, out);
+    case PictureFormat::Gif: return encodeGif(picture, params, out);
+    case PictureFormat::Tiff: return encodeTiff(picture, params, out);
+    case PictureFormat::Pcx: return encodePcx(picture, params, out);
+    case PictureFormat::Png: return encodePngFile(picture, params, out);
+    case PictureFormat::Bmp:
+      return encodeBmp(picture, params, bmpVersion < 0 ? params.BMP_Version : bmpVersion, out);
+    case PictureFormat::Tga: return encodeTga(picture, out);
+    case PictureFormat::Pxm:
+    case PictureFormat::Ppm: return encodePnm(picture, '3', out);
+    case PictureFormat::Pgm: return encodePnm(picture, '2', out);
+    case PictureFormat::Pbm: return encodePnm(picture, '1', out);
+    default: return false;
+  }
+}
+
+}  // namespace codecs
+
 bool encodePictureBytes(const Plane24& picture, const FormatParams& params, PictureFormat format,
                         std::vector<uint8_t>& out, int bmpVersion) {
   out.clear();
   if (picture.empty()) return false;
+  bool ok = false;
   try {
-    switch (format) {
-      case PictureFormat::Jpeg: return codecs::encodeJpeg(picture, params, out);
-      case PictureFormat::Gif: return codecs::encodeGif(picture, params, out);
-      case PictureFormat::Tiff: return codecs::encodeTiff(picture, params, out);
-      case PictureFormat::Pcx: return codecs::encodePcx(picture, params, out);
-      case PictureFormat::Png: return codecs::encodePngFile(picture, params, out);
-      case PictureFormat::Bmp:
-        return codecs::encodeBmp(picture, params, bmpVersion < 0 ? params.BMP_Version : bmpVersion, out);
-      case PictureFormat::Tga: return codecs::encodeTga(picture, out);
-      case PictureFormat::Pxm:
-      case PictureFormat::Ppm: return codecs::encodePnm(picture, '3', out);
-      case PictureFormat::Pgm: return codecs::encodePnm(picture, '2', out);
-      case PictureFormat::Pbm: return codecs::encodePnm(picture, '1', out);
-      default: return false;
-    }
+    MemorySink sink(out);
+    ok = codecs::encodeTo(picture, params, format, bmpVersion, sink) && sink.ok();
   } catch (const std::bad_alloc&) {
-    out.clear();
-    return false;
+    ok = false;
   }
+  if (!ok) out.clear();
+  return ok;
 }
 
 EncodeStatus encodePictureFile(const QString& path, const Plane24& picture, const FormatParams& params,
                                PictureFormat format, int bmpVersion, QString* reason) {
   if (format == PictureFormat::Unknown) format = formatOfPath(path);
   if (!canWrite(format) || picture.empty()) return EncodeStatus::Unsupported;
-  std::vector<uint8_t> bytes;
-  if (!encodePictureBytes(picture, params, format, bytes, bmpVersion)) return EncodeStatus::CannotWrite;
-  const WriteStatus written = replaceFile(
-      path, QByteArrayView(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
+  const WriteStatus written = replaceFileWith(path, [&](ByteSink& sink) {
+    try {
+      return codecs::encodeTo(picture, params, format, bmpVersion, sink);
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+  });
   if (written) return EncodeStatus::Ok;
   if (reason) *reason = written.reason;
   return EncodeStatus::CannotWrite;

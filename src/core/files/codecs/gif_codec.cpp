@@ -28,13 +28,7 @@ int readBytes(GifFileType* gif, GifByteType* out, int n) {
 }
 
 int writeBytes(GifFileType* gif, const GifByteType* data, int n) {
-  auto* out = static_cast<std::vector<uint8_t>*>(gif->UserData);
-  try {
-    out->insert(out->end(), data, data + n);
-  } catch (const std::bad_alloc&) {
-    return 0;
-  }
-  return n;
+  return n >= 0 && static_cast<ByteSink*>(gif->UserData)->write(data, static_cast<size_t>(n)) ? n : 0;
 }
 
 struct CloseReader {
@@ -237,7 +231,7 @@ bool quantise(const Plane24& p, Palette& palette, std::vector<uint8_t>& indexes)
 
 }  // namespace
 
-bool encodeGif(const Plane24& p, const FormatParams& f, std::vector<uint8_t>& out) {
+bool encodeGif(const Plane24& p, const FormatParams& f, ByteSink& out) {
   const int w = p.width(), h = p.height();
   if (w > 0xffff || h > 0xffff) return false;
   Palette palette;
@@ -256,7 +250,6 @@ bool encodeGif(const Plane24& p, const FormatParams& f, std::vector<uint8_t>& ou
   // pixel is the transparent one.
   const int transparent = version89 && f.GIF_Transparent ? indexes[static_cast<size_t>(h - 1) * w] : -1;
 
-  out.clear();
   int error = 0;
   GifFileType* gif = EGifOpen(&out, writeBytes, &error);
   if (!gif) return false;
@@ -276,8 +269,7 @@ bool encodeGif(const Plane24& p, const FormatParams& f, std::vector<uint8_t>& ou
   });
   if (map) GifFreeMapObject(map);
   if (EGifCloseFile(gif, &error) == GIF_ERROR) ok = false;
-  if (!ok) out.clear();
-  return ok;
+  return ok && out.ok();
 }
 
 }  // namespace q24::codecs

@@ -111,9 +111,35 @@ void readJpeg(jpeg_decompress_struct& d, ErrorManager& e, ReadState& s) {
   s.status = e.truncated ? DecodeStatus::WrongFormat : DecodeStatus::Ok;
 }
 
+// The compressed data goes to the sink a buffer at a time; a failed write
+// ends the compression through the error manager.
+struct SinkDestination {
+  jpeg_destination_mgr mgr;
+  ByteSink* sink = nullptr;
+  std::vector<JOCTET> buffer;
+};
+
+void startSink(j_compress_ptr c) {
+  auto* d = reinterpret_cast<SinkDestination*>(c->dest);
+  d->mgr.next_output_byte = d->buffer.data();
+  d->mgr.free_in_buffer = d->buffer.size();
+}
+
+boolean emptySink(j_compress_ptr c) {
+  auto* d = reinterpret_cast<SinkDestination*>(c->dest);
+  if (!d->sink->write(d->buffer.data(), d->buffer.size())) errorExit(reinterpret_cast<j_common_ptr>(c));
+  startSink(c);
+  return TRUE;
+}
+
+void finishSink(j_compress_ptr c) {
+  auto* d = reinterpret_cast<SinkDestination*>(c->dest);
+  if (!d->sink->write(d->buffer.data(), d->buffer.size() - d->mgr.free_in_buffer))
+    errorExit(reinterpret_cast<j_common_ptr>(c));
+}
+
 struct WriteState {
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
+  SinkDestination destination;
   std::vector<uint8_t> row;
   bool ok = false;
 };
@@ -122,7 +148,10 @@ void writeJpeg(jpeg_compress_struct& c, ErrorManager& e, const Plane24& p, const
                WriteState& s) {
   if (setjmp(e.jump)) return;
   jpeg_create_compress(&c);
-  jpeg_mem_dest(&c, &s.buffer, &s.size);
+  s.destination.mgr.init_destination = startSink;
+  s.destination.mgr.empty_output_buffer = emptySink;
+  s.destination.mgr.term_destination = finishSink;
+  c.dest = &s.destination.mgr;
   const int space = std::clamp(f.JPEG_ColorSpace, 0, 4);
   const bool cmyk = space == 3 || space == 4;
   c.image_width = static_cast<JDIMENSION>(p.width());
@@ -180,22 +209,22 @@ DecodeStatus decodeJpeg(const DecodeArgs& a, DecodeResult& result) {
   return addFrame(result, std::move(s.picture), 0);
 }
 
-bool encodeJpeg(const Plane24& p, const FormatParams& f, std::vector<uint8_t>& out) {
+bool encodeJpeg(const Plane24& p, const FormatParams& f, ByteSink& out) {
   jpeg_compress_struct c{};
   ErrorManager e;
   setErrors(e);
   c.err = &e.mgr;
   WriteState s;
   try {
+    s.destination.sink = &out;
+    s.destination.buffer.resize(size_t{1} << 16);
     s.row.resize(static_cast<size_t>(p.width()) * 4);
     writeJpeg(c, e, p, f, s);
   } catch (const std::bad_alloc&) {
     s.ok = false;
   }
   jpeg_destroy_compress(&c);
-  if (s.ok) out.assign(s.buffer, s.buffer + s.size);
-  std::free(s.buffer);
-  return s.ok;
+  return s.ok && out.ok();
 }
 
 }  // namespace q24::codecs

@@ -126,31 +126,35 @@ DecodeStatus decodePcx(const DecodeArgs& a, DecodeResult& result) {
   return addFrame(result, std::move(picture), 0);
 }
 
-bool encodePcx(const Plane24& p, const FormatParams& f, std::vector<uint8_t>& o) {
+bool encodePcx(const Plane24& p, const FormatParams& f, ByteSink& out) {
   const int w = p.width(), h = p.height();
   if (w > 0x10000 || h > 0x10000) return false;
   const int bytesPerLine = (w + 1) & ~1;
-  o.assign(128, 0);
-  o[0] = 10;
+  uint8_t header[128] = {};
+  header[0] = 10;
   // The header's versions are 0 (2.5), 2, 3, 4 and 5, with no 1: the option's
   // first entry is version 0.
   const int version = std::clamp(f.PCX_Version, 1, 5);
-  o[1] = static_cast<uint8_t>(version == 1 ? 0 : version);
-  o[2] = f.PCX_Compression != 0 ? 1 : 0;
-  o[3] = 8;
-  o[8] = static_cast<uint8_t>(w - 1);
-  o[9] = static_cast<uint8_t>((w - 1) >> 8);
-  o[10] = static_cast<uint8_t>(h - 1);
-  o[11] = static_cast<uint8_t>((h - 1) >> 8);
-  o[12] = o[14] = 72;
-  o[65] = 3;
-  o[66] = static_cast<uint8_t>(bytesPerLine);
-  o[67] = static_cast<uint8_t>(bytesPerLine >> 8);
-  o[68] = 1;
+  header[1] = static_cast<uint8_t>(version == 1 ? 0 : version);
+  header[2] = f.PCX_Compression != 0 ? 1 : 0;
+  header[3] = 8;
+  header[8] = static_cast<uint8_t>(w - 1);
+  header[9] = static_cast<uint8_t>((w - 1) >> 8);
+  header[10] = static_cast<uint8_t>(h - 1);
+  header[11] = static_cast<uint8_t>((h - 1) >> 8);
+  header[12] = header[14] = 72;
+  header[65] = 3;
+  header[66] = static_cast<uint8_t>(bytesPerLine);
+  header[67] = static_cast<uint8_t>(bytesPerLine >> 8);
+  header[68] = 1;
+  out.write(header, sizeof header);
   std::vector<uint8_t> plane(static_cast<size_t>(bytesPerLine), 0);
+  std::vector<uint8_t> o;  // one row of the three planes, coded
+  o.reserve(static_cast<size_t>(bytesPerLine) * 6);
   const bool rle = f.PCX_Compression != 0;
-  for (int y = 0; y < h; ++y) {
+  for (int y = 0; y < h && out.ok(); ++y) {
     const uint8_t* in = p.pictureRow(y);
+    o.clear();
     for (int c = 2; c >= 0; --c) {
       for (int x = 0; x < w; ++x) plane[x] = in[3 * x + c];
       if (!rle) {
@@ -165,8 +169,9 @@ bool encodePcx(const Plane24& p, const FormatParams& f, std::vector<uint8_t>& o)
         x += run;
       }
     }
+    out.write(o.data(), o.size());
   }
-  return true;
+  return out.ok();
 }
 
 }  // namespace q24::codecs

@@ -24,14 +24,7 @@ void readBytes(png_structp png, png_bytep out, png_size_t n) {
 }
 
 void writeBytes(png_structp png, png_bytep data, png_size_t n) {
-  auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
-  bool full = false;
-  try {
-    out->insert(out->end(), data, data + n);
-  } catch (const std::bad_alloc&) {
-    full = true;
-  }
-  if (full) png_error(png, "out of memory");
+  if (!static_cast<ByteSink*>(png_get_io_ptr(png))->write(data, n)) png_error(png, "write failed");
 }
 
 void flushNothing(png_structp) {}
@@ -144,7 +137,7 @@ DecodeStatus checkLayout(Bytes b) {
 }
 
 struct WriteState {
-  std::vector<uint8_t>* out;
+  ByteSink* out;
   std::vector<png_bytep> rows;
   bool ok = false;
 };
@@ -191,8 +184,7 @@ DecodeStatus decodePng(const DecodeArgs& a, DecodeResult& result) {
   return addFrame(result, std::move(s.picture), 0);
 }
 
-bool encodePngFile(const Plane24& p, const FormatParams& f, std::vector<uint8_t>& out) {
-  out.clear();
+bool encodePngFile(const Plane24& p, const FormatParams& f, ByteSink& out) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, fail, quiet);
   if (!png) return false;
   png_infop info = png_create_info_struct(png);
@@ -210,8 +202,7 @@ bool encodePngFile(const Plane24& p, const FormatParams& f, std::vector<uint8_t>
     s.ok = false;
   }
   png_destroy_write_struct(&png, &info);
-  if (!s.ok) out.clear();
-  return s.ok;
+  return s.ok && out.ok();
 }
 
 }  // namespace q24::codecs

@@ -136,17 +136,18 @@ DecodeStatus decodePnm(const DecodeArgs& a, DecodeResult& result) {
   return addFrame(result, std::move(picture), 0);
 }
 
-bool encodePnm(const Plane24& p, char kind, std::vector<uint8_t>& o) {
+bool encodePnm(const Plane24& p, char kind, ByteSink& o) {
   const int w = p.width(), h = p.height();
   const char magic = kind == '3' ? '6' : kind == '2' ? '5' : '4';
   std::string header = std::string("P") + magic + '\n' + std::to_string(w) + ' ' + std::to_string(h) + '\n';
   if (kind != '1') header += "255\n";
-  o.assign(header.begin(), header.end());
+  o.write(header.data(), header.size());
   const size_t rowBytes = kind == '3' ? size_t(w) * 3 : kind == '2' ? size_t(w) : size_t(w + 7) / 8;
-  o.resize(o.size() + rowBytes * h, 0);
-  uint8_t* out = o.data() + header.size();
-  for (int y = 0; y < h; ++y, out += rowBytes) {
+  std::vector<uint8_t> row(rowBytes);
+  for (int y = 0; y < h && o.ok(); ++y) {
     const uint8_t* in = p.pictureRow(y);
+    uint8_t* out = row.data();
+    if (kind == '1') std::fill(row.begin(), row.end(), 0);
     for (int x = 0; x < w; ++x, in += 3) {
       switch (kind) {
         case '3':
@@ -160,8 +161,9 @@ bool encodePnm(const Plane24& p, char kind, std::vector<uint8_t>& o) {
           break;
       }
     }
+    o.write(row.data(), rowBytes);
   }
-  return true;
+  return o.ok();
 }
 
 }  // namespace q24::codecs

@@ -128,20 +128,20 @@ DecodeStatus decodeTga(const DecodeArgs& a, DecodeResult& result) {
   return addFrame(result, std::move(picture), 0);
 }
 
-bool encodeTga(const Plane24& p, std::vector<uint8_t>& o) {
+bool encodeTga(const Plane24& p, ByteSink& out) {
   const int w = p.width(), h = p.height();
   if (w > 0xffff || h > 0xffff) return false;
-  o.assign(18, 0);
+  uint8_t o[18] = {};
   o[2] = 2;
   o[12] = static_cast<uint8_t>(w);
   o[13] = static_cast<uint8_t>(w >> 8);
   o[14] = static_cast<uint8_t>(h);
   o[15] = static_cast<uint8_t>(h >> 8);
   o[16] = 24;
+  out.write(o, sizeof o);
   // Bottom-left origin: the plane's rows in memory order.
-  o.reserve(18 + static_cast<size_t>(w) * h * 3);
-  for (int row = 0; row < h; ++row) o.insert(o.end(), p.row(row), p.row(row) + 3 * w);
-  return true;
+  for (int row = 0; row < h && out.ok(); ++row) out.write(p.row(row), static_cast<size_t>(w) * 3);
+  return out.ok();
 }
 
 }  // namespace q24::codecs

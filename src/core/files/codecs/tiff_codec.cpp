@@ -1,4 +1,4 @@
-// TIFF through libtiff, in memory: every page libtiff's RGBA reader takes;
+// TIFF through libtiff, read from memory and written to a sink: every page libtiff's RGBA reader takes;
 // written uncompressed, LZW, JPEG, PackBits, or as a bilevel picture with
 // the CCITT compressions, which only fit one bit per pixel.
 
@@ -12,13 +12,15 @@ namespace q24::codecs {
 
 namespace {
 
+// The file libtiff sees: bytes in memory to read, or a sink to write.
 struct MemoryFile {
   Bytes in;
-  std::vector<uint8_t>* out = nullptr;
-  uint64_t at = 0;
+  ByteSink* out = nullptr;
+  uint64_t at = 0;  // the reading position; a sink keeps its own
   // libtiff's fax decoders only warn when the data ends before the rows do.
   bool endedEarly = false;
   uint64_t size() const { return out ? out->size() : in.size(); }
+  uint64_t position() const { return out ? out->position() : at; }
 };
 
 tmsize_t readProc(thandle_t h, void* buffer, tmsize_t n) {
@@ -33,22 +35,15 @@ tmsize_t readProc(thandle_t h, void* buffer, tmsize_t n) {
 tmsize_t writeProc(thandle_t h, void* buffer, tmsize_t n) {
   auto* m = static_cast<MemoryFile*>(h);
   if (!m->out || n < 0) return -1;
-  const uint64_t end = m->at + static_cast<uint64_t>(n);
-  try {
-    if (end > m->out->size()) m->out->resize(end);
-  } catch (const std::bad_alloc&) {
-    return -1;
-  }
-  std::memcpy(m->out->data() + m->at, buffer, static_cast<size_t>(n));
-  m->at = end;
-  return n;
+  return m->out->write(buffer, static_cast<size_t>(n)) ? n : -1;
 }
 
 toff_t seekProc(thandle_t h, toff_t offset, int whence) {
   auto* m = static_cast<MemoryFile*>(h);
-  const uint64_t base = whence == SEEK_CUR ? m->at : whence == SEEK_END ? m->size() : 0;
+  const uint64_t base = whence == SEEK_CUR ? m->position() : whence == SEEK_END ? m->size() : 0;
   const uint64_t at = base + offset;
   if (at < base || at > (uint64_t{1} << 40)) return static_cast<toff_t>(-1);
+  if (m->out) return m->out->seek(at) ? at : static_cast<toff_t>(-1);
   m->at = at;
   return at;
 }
@@ -394,8 +389,7 @@ int countTiffPages(Bytes bytes) {
   return static_cast<int>(TIFFNumberOfDirectories(t.get()));
 }
 
-bool encodeTiff(const Plane24& p, const FormatParams& f, std::vector<uint8_t>& out) {
-  out.clear();
+bool encodeTiff(const Plane24& p, const FormatParams& f, ByteSink& out) {
   MemoryFile m;
   m.out = &out;
   TiffPtr t = open(m, "w");
@@ -470,7 +464,7 @@ bool encodeTiff(const Plane24& p, const FormatParams& f, std::vector<uint8_t>& o
   }
   if (!TIFFWriteDirectory(tif)) return false;
   t.reset();
-  return !out.empty();
+  return out.ok() && out.size() > 0;
 }
 
 }  // namespace q24::codecs

@@ -3,10 +3,10 @@
 
 #include "files/codecs/codec_detail.h"
 
+#include "platform/modules/module_loader.h"
 // After Qt: libwmf's headers define macros such as U8 and U16.
+#include "platform/modules/wmf_api.h"
 extern "C" {
-#include <libwmf/api.h>
-#include <libwmf/gd.h>
 // The layout of the picture the bitmap device leaves to its caller.
 #include <libwmf/gd/gd.h>
 }
@@ -67,18 +67,23 @@ void freePicture(void* picture) {
   std::free(im);
 }
 
+// libwmf's functions from the metafile module; null when it is missing.
+const WmfApi* library() { return static_cast<const WmfApi*>(loadModule(WmfModuleFile, WmfModuleVersion).api); }
+
 struct Api {
+  explicit Api(const WmfApi& functions) : wmf(functions) {}
+  const WmfApi& wmf;
   wmfAPI* api = nullptr;
   bool opened = false;
   ~Api() {
     if (!api) return;
-    if (opened) wmf_mem_close(api);
+    if (opened) wmf.mem_close(api);
     wmf_gd_t* device = WMF_GD_GetData(api);
     if (device) {
       freePicture(device->gd_image);
       device->gd_image = nullptr;
     }
-    wmf_api_destroy(api);
+    wmf.api_destroy(api);
   }
 };
 
@@ -86,23 +91,26 @@ struct Api {
 
 DecodeStatus decodeWmf(const DecodeArgs& a, DecodeResult& result) {
   if (!wellFormed(a.bytes)) return DecodeStatus::WrongFormat;
-  Api w;
+  const WmfApi* functions = library();
+  if (!functions) return DecodeStatus::ReaderMissing;
+  const WmfApi& wmf = *functions;
+  Api w(wmf);
   wmfAPI_Options options{};
-  options.function = wmf_gd_function;
+  options.function = wmf.gd_function;
   const unsigned long flags =
       WMF_OPT_FUNCTION | WMF_OPT_IGNORE_NONFATAL | WMF_OPT_NO_ERROR | WMF_OPT_NO_DEBUG;
-  if (wmf_api_create(&w.api, flags, &options) != wmf_E_None) return DecodeStatus::WrongFormat;
+  if (wmf.api_create(&w.api, flags, &options) != wmf_E_None) return DecodeStatus::WrongFormat;
   wmf_gd_t* device = WMF_GD_GetData(w.api);
   device->type = wmf_gd_image;
   // libwmf reads the bytes only.
-  if (wmf_mem_open(w.api, const_cast<unsigned char*>(a.bytes.data()), static_cast<long>(a.bytes.size())) !=
+  if (wmf.mem_open(w.api, const_cast<unsigned char*>(a.bytes.data()), static_cast<long>(a.bytes.size())) !=
       wmf_E_None)
     return DecodeStatus::WrongFormat;
   w.opened = true;
   wmfD_Rect box{};
-  if (wmf_scan(w.api, 0, &box) != wmf_E_None) return DecodeStatus::WrongFormat;
+  if (wmf.scan(w.api, 0, &box) != wmf_E_None) return DecodeStatus::WrongFormat;
   unsigned int width = 0, height = 0;
-  if (wmf_display_size(w.api, &width, &height, Dpi, Dpi) != wmf_E_None) return DecodeStatus::WrongFormat;
+  if (wmf.display_size(w.api, &width, &height, Dpi, Dpi) != wmf_E_None) return DecodeStatus::WrongFormat;
   if (width == 0 || height == 0) return DecodeStatus::WrongFormat;
   if (static_cast<int64_t>(width) * height > MaxPicturePixels) return DecodeStatus::TooLarge;
   Plane24 picture;
@@ -110,8 +118,8 @@ DecodeStatus decodeWmf(const DecodeArgs& a, DecodeResult& result) {
   device->width = width;
   device->height = height;
   device->bbox = box;
-  if (wmf_play(w.api, 0, &box) != wmf_E_None || !device->gd_image) return DecodeStatus::WrongFormat;
-  const int* pixels = wmf_gd_image_pixels(device->gd_image);
+  if (wmf.play(w.api, 0, &box) != wmf_E_None || !device->gd_image) return DecodeStatus::WrongFormat;
+  const int* pixels = wmf.gd_image_pixels(device->gd_image);
   if (!pixels) return DecodeStatus::WrongFormat;
   // gd's true colour: 7-bit alpha (0 opaque), red, green, blue.
   for (unsigned int y = 0; y < height; ++y) {
@@ -126,6 +134,10 @@ DecodeStatus decodeWmf(const DecodeArgs& a, DecodeResult& result) {
     }
   }
   return addFrame(result, std::move(picture), 0);
+}
+
+QString wmfReaderError() {
+  return library() ? QString() : loadModule(WmfModuleFile, WmfModuleVersion).error;
 }
 
 }  // namespace q24::codecs
