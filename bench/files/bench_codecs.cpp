@@ -192,10 +192,10 @@ void SaveJpegBase(benchmark::State& state) {
   }
 }
 
-Q24_BENCH_PAIR("OpenPng", OpenPngOurs, OpenPngBase);
-Q24_BENCH_PAIR("SavePng", SavePngOurs, SavePngBase);
-Q24_BENCH_PAIR("OpenJpeg", OpenJpegOurs, OpenJpegBase);
-Q24_BENCH_PAIR("SaveJpeg", SaveJpegOurs, SaveJpegBase);
+Q24_BENCH_PAIR_CPU("OpenPng", OpenPngOurs, OpenPngBase);
+Q24_BENCH_PAIR_CPU("SavePng", SavePngOurs, SavePngBase);
+Q24_BENCH_PAIR_CPU("OpenJpeg", OpenJpegOurs, OpenJpegBase);
+Q24_BENCH_PAIR_CPU("SaveJpeg", SaveJpegOurs, SaveJpegBase);
 
 }  // namespace
 }  // namespace q24::bench
