@@ -55,7 +55,7 @@ class QuietHost : public StrokeHost {
  public:
   void strokeRule() override {}
   void RestoreImage() override {}
-  void CommitImage() override {}
+  void CommitImage(const PlaneRect&) override {}
   void RefreshView(const PlaneRect&) override {}
   void previewChanged() override {}
 };
