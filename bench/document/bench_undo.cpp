@@ -70,7 +70,7 @@ void libpngLevel1(benchmark::State& state) {
   }
 }
 
-Q24_BENCH_PAIR("PushUndoPlane", pushPlane, memcpyBase);
+Q24_BENCH_PAIR_CPU("PushUndoPlane", pushPlane, memcpyBase);
 Q24_BENCH_PAIR("PushUndoPng1", pushPng1, memcpyBase);
 Q24_BENCH_PAIR("PngSnapshot1", snapshotPng1, libpngLevel1);
 

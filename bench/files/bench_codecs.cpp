@@ -267,12 +267,12 @@ void SaveBmpBase(benchmark::State& state) {
   }
 }
 
-Q24_BENCH_PAIR("OpenPng", OpenPngOurs, OpenPngBase);
-Q24_BENCH_PAIR("SavePng", SavePngOurs, SavePngBase);
-Q24_BENCH_PAIR("OpenJpeg", OpenJpegOurs, OpenJpegBase);
-Q24_BENCH_PAIR("SaveJpeg", SaveJpegOurs, SaveJpegBase);
-Q24_BENCH_PAIR("SaveTiff", SaveTiffOurs, SaveTiffBase);
-Q24_BENCH_PAIR("SaveBmp", SaveBmpOurs, SaveBmpBase);
+Q24_BENCH_PAIR_CPU("OpenPng", OpenPngOurs, OpenPngBase);
+Q24_BENCH_PAIR_CPU("SavePng", SavePngOurs, SavePngBase);
+Q24_BENCH_PAIR_CPU("OpenJpeg", OpenJpegOurs, OpenJpegBase);
+Q24_BENCH_PAIR_CPU("SaveJpeg", SaveJpegOurs, SaveJpegBase);
+Q24_BENCH_PAIR_CPU("SaveTiff", SaveTiffOurs, SaveTiffBase);
+Q24_BENCH_PAIR_CPU("SaveBmp", SaveBmpOurs, SaveBmpBase);
 
 }  // namespace
 }  // namespace q24::bench

@@ -37,7 +37,7 @@ void fillDisc50Base(benchmark::State& state) {
   }
 }
 
-Q24_BENCH_PAIR("FillDisc50", fillDisc50Ours, fillDisc50Base);
+Q24_BENCH_PAIR_CPU("FillDisc50", fillDisc50Ours, fillDisc50Base);
 
 }  // namespace
 }  // namespace q24::bench

@@ -36,27 +36,37 @@ void softDab(benchmark::State& state, int style) {
 void softDab100Ours(benchmark::State& state) { softDab(state, 1); }
 void softDab100Base(benchmark::State& state) { softDab(state, 2); }
 
-Q24_BENCH_PAIR("SoftDab100", softDab100Ours, softDab100Base);
+Q24_BENCH_PAIR_CPU("SoftDab100", softDab100Ours, softDab100Base);
 
 // Free-hand moves of 10 pixels with a Size 50 hard brush at Step 2, each on
 // fresh picture so every covered pixel is blended.
 constexpr int MoveLength = 10, MoveSize = 50;
 
-void freeHandMove50Ours(benchmark::State& state) {
-  auto d = makePictureDocument();
-  QuietHost host;
-  Random random(1);
-  PaintEngine engine(host, random);
+// The paint engine with a hard brush of `size` at `step` painting one colour.
+struct HardBrushEngine {
   BrushSettings brush;
-  brush.Style = 2;
-  brush.Size = MoveSize;
-  brush.Step = 2;
   BrushTypeSettings types;
   BumpSettings bump;
   ShadowSettings shadow;
   StrokeSettings settings{&brush, &types, &bump, &shadow};
-  engine.actionColour = ColorRecord::fromRgb(200, 40, 90);
-  engine.setPixelStep(std::make_unique<PlainColourStep>(RestrictionTest(), BlendMode()));
+  Random random{1};
+  PaintEngine engine;
+
+  HardBrushEngine(StrokeHost& host, int size, int step) : engine(host, random) {
+    brush.Style = 2;
+    brush.Size = size;
+    brush.Step = step;
+    engine.actionColour = ColorRecord::fromRgb(200, 40, 90);
+    engine.setPixelStep(std::make_unique<PlainColourStep>(RestrictionTest(), BlendMode()));
+  }
+};
+
+void freeHandMove50Ours(benchmark::State& state) {
+  auto d = makePictureDocument();
+  QuietHost host;
+  HardBrushEngine hard(host, MoveSize, 2);
+  PaintEngine& engine = hard.engine;
+  const StrokeSettings& settings = hard.settings;
   int x = 100, y = 100;
   engine.BeginStroke(*d, settings, x, y);
   for (auto _ : state) {
@@ -96,7 +106,70 @@ void freeHandMove50Base(benchmark::State& state) {
   }
 }
 
-Q24_BENCH_PAIR("FreeHandMove50", freeHandMove50Ours, freeHandMove50Base);
+Q24_BENCH_PAIR_CPU("FreeHandMove50", freeHandMove50Ours, freeHandMove50Base);
+
+// A short stroke, press, one move of 10 pixels and release, with a Size 20
+// hard brush on a 24-megapixel picture, the release committing into Backup
+// (no undo snapshot is due). Every press clears what the last stroke left
+// in the masks.
+constexpr int LargeWidth = 6000, LargeHeight = 4000, ShortSize = 20;
+
+// Commits as the workspace does: Backup takes Image over the box.
+class CommittingHost : public QuietHost {
+ public:
+  explicit CommittingHost(ImageDocument& d) : d_(d) {}
+  void CommitImage(const PlaneRect& box) override {
+    d_.BackupBitmap.copyBox(d_.ImageBitmap, box.top, box.bottom, box.left, box.right);
+  }
+
+ private:
+  ImageDocument& d_;
+};
+
+// Each stroke on fresh picture, left to right, row after row.
+void nextShortStroke(int& x, int& y) {
+  x += 3 * ShortSize;
+  if (x > LargeWidth - 100) {
+    x = 100;
+    y = y > LargeHeight - 200 ? 100 : y + 2 * ShortSize;
+  }
+}
+
+void shortStroke24MOurs(benchmark::State& state) {
+  auto d = makePictureDocument(makePicture(1, LargeWidth, LargeHeight));
+  CommittingHost host(*d);
+  HardBrushEngine hard(host, ShortSize, 2);
+  PaintEngine& engine = hard.engine;
+  const StrokeSettings& settings = hard.settings;
+  int x = 100, y = 100;
+  for (auto _ : state) {
+    nextShortStroke(x, y);
+    d->setChangedEmpty();
+    engine.BeginStroke(*d, settings, x, y);
+    engine.ContinueFreeHand(x + 10, y);
+    engine.EndStroke(x + 10, y);
+    benchmark::ClobberMemory();
+  }
+}
+
+// The floor: clearing both masks and committing the stroke's box, 10 + 20 + 4
+// columns by 20 + 4 rows.
+void shortStroke24MBase(benchmark::State& state) {
+  Plane24 image = makePicture(1, LargeWidth, LargeHeight);
+  Plane24 backup = image.clone();
+  Plane8 mask(LargeWidth, LargeHeight), work(LargeWidth, LargeHeight);
+  constexpr int width = 10 + ShortSize + 4, height = ShortSize + 4;
+  int x = 100, y = 100;
+  for (auto _ : state) {
+    nextShortStroke(x, y);
+    mask.fillBox(0, y, y + height, x - 12, x - 12 + width);
+    work.fillBox(0, y, y + height, x - 12, x - 12 + width);
+    backup.copyBox(image, y, y + height, x - 12, x - 12 + width);
+    benchmark::ClobberMemory();
+  }
+}
+
+Q24_BENCH_PAIR_CPU("ShortStroke24M", shortStroke24MOurs, shortStroke24MBase);
 
 // strokeWalk over a 200 x 200 dab of varied coverage with the plain colour
 // step. The Mask of the rectangle is cleared every time so that each pixel
@@ -137,7 +210,7 @@ void strokeWalk200Base(benchmark::State& state) {
   }
 }
 
-Q24_BENCH_PAIR("StrokeWalk200", strokeWalk200Ours, strokeWalk200Base);
+Q24_BENCH_PAIR_CPU("StrokeWalk200", strokeWalk200Ours, strokeWalk200Base);
 
 }  // namespace
 }  // namespace q24::bench

@@ -71,7 +71,7 @@ void base(benchmark::State& state) {
   }
 }
 
-Q24_BENCH_PAIR("PluginRun", ours, base);
+Q24_BENCH_PAIR_CPU("PluginRun", ours, base);
 
 }  // namespace
 }  // namespace q24::bench

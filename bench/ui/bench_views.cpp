@@ -82,20 +82,21 @@ Scene& sceneAt(double zoom) {
   return *scene;
 }
 
-void repaintSmall(benchmark::State& state) {
-  Scene& s = sceneAt(static_cast<double>(state.range(0)));
+void repaintSmall(benchmark::State& state, double zoom) {
+  Scene& s = sceneAt(zoom);
   for (auto _ : state) s.repaint(QRect(100, 2980, 16, 16));
 }
 
-void repaintFull(benchmark::State& state) {
-  Scene& s = sceneAt(static_cast<double>(state.range(0)));
+void repaintFull(benchmark::State& state, double zoom) {
+  Scene& s = sceneAt(zoom);
   for (auto _ : state) s.repaint({});
 }
 
 // Wall-clock time: the paint is a round trip through the event loop.
-#define Q24_VIEW_PAIR(zoom)                                                                             \
-  BENCHMARK(repaintSmall)->Name("ViewRepaint16At" #zoom "/ours")->Arg(zoom)->Unit(benchmark::kMillisecond)->UseRealTime(); \
-  BENCHMARK(repaintFull)->Name("ViewRepaint16At" #zoom "/base")->Arg(zoom)->Unit(benchmark::kMillisecond)->UseRealTime()
+#define Q24_VIEW_PAIR(zoom)                                                                   \
+  Q24_BENCH_PAIR(                                                                             \
+      "ViewRepaint16At" #zoom, [](benchmark::State& state) { repaintSmall(state, zoom); }, \
+      [](benchmark::State& state) { repaintFull(state, zoom); })
 
 Q24_VIEW_PAIR(50);
 Q24_VIEW_PAIR(100);

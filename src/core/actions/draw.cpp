@@ -179,27 +179,34 @@ bool DrawOnWholeImage(ImageDocument& d, DrawBinding& b, const ColorRecord& actio
                        b.texture != nullptr && !b.texture->empty();
   const bool clone = (b.scheme == SchemeImageAligned || b.scheme == SchemeImageFixed) && b.clone.isSet();
   const bool restricted = b.restriction.active();
-  bool stopped = false;
-  for (int r = 0; r < d.Height; ++r) {
-    if (progress && progress(r, d.Height)) {
-      stopped = true;
-      break;
-    }
-    uint8_t* image = d.ImageBitmap.row(r);
-    for (int c = 0; c < d.Width; ++c) {
-      uint8_t* pixel = image + 3 * c;
-      if (restricted && !b.restriction(pixel)) continue;
-      ColorRecord colour = actionColour;
-      if (texture)
-        setColour(colour, textureAligned(*b.texture, r, c));
-      else if (clone)
-        setColour(colour, b.clone.pixelFor(r, c, d.Height));
-      b.mode.inPlace(pixel, colour, effects, random);
-    }
+  const bool randomMode = b.mode.index() == BlendMode::RandomModeIndex;
+  bool done;
+  if (!texture && !clone && !restricted && !randomMode && effects.neutral()) {
+    const BlendModeRow row(b.mode, actionColour.pixel.data());
+    done = passRows(d.Height, d.Width, true, progress, [&](int r0, int r1) {
+      for (int r = r0; r < r1; ++r) row(d.ImageBitmap.row(r), d.Width);
+    });
+  } else {
+    const bool split = !randomMode && effects.orderFree() && !b.restriction.drawsRandom();
+    done = passRows(d.Height, d.Width, split, progress, [&](int r0, int r1) {
+      RestrictionTest test = b.restriction;  // each thread its own
+      for (int r = r0; r < r1; ++r) {
+        uint8_t* image = d.ImageBitmap.row(r);
+        for (int c = 0; c < d.Width; ++c) {
+          uint8_t* pixel = image + 3 * c;
+          if (restricted && !test(pixel)) continue;
+          ColorRecord colour = actionColour;
+          if (texture)
+            setColour(colour, textureAligned(*b.texture, r, c));
+          else if (clone)
+            setColour(colour, b.clone.pixelFor(r, c, d.Height));
+          b.mode.inPlace(pixel, colour, effects, random);
+        }
+      }
+    });
   }
-  if (progress) progress(100, 100);
   MixTransparency(d, effects.transparency);
-  return !stopped;
+  return done;
 }
 
 // --- the module ----------------------------------------------------------------------

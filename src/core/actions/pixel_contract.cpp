@@ -70,6 +70,93 @@ void ChannelTableKernel::row(uint8_t* p, int n) const {
   }
 }
 
+namespace {
+
+struct ByteCopy {
+  uint8_t operator()(uint8_t, uint8_t c) const { return c; }
+};
+struct ByteXor {
+  uint8_t operator()(uint8_t s, uint8_t c) const { return s ^ c; }
+};
+struct ByteAnd {
+  uint8_t operator()(uint8_t s, uint8_t c) const { return s & c; }
+};
+struct ByteOr {
+  uint8_t operator()(uint8_t s, uint8_t c) const { return s | c; }
+};
+struct ByteAdd {
+  uint8_t operator()(uint8_t s, uint8_t c) const {
+    const int v = s + c;
+    return static_cast<uint8_t>(v > 255 ? 255 : v);
+  }
+};
+struct ByteSub {
+  uint8_t operator()(uint8_t s, uint8_t c) const { return static_cast<uint8_t>(s > c ? s - c : 0); }
+};
+struct ByteMax {
+  uint8_t operator()(uint8_t s, uint8_t c) const { return s > c ? s : c; }
+};
+struct ByteMin {
+  uint8_t operator()(uint8_t s, uint8_t c) const { return s < c ? s : c; }
+};
+
+}  // namespace
+
+BlendModeRow::BlendModeRow(const BlendMode& mode, const uint8_t* operand)
+    : mode_(mode), operand_{operand[0], operand[1], operand[2]} {
+  for (int i = 0; i < PatternBytes; ++i) pattern_[i] = operand_[i % 3];
+  // With open limits and no edit style these modes are plain byte
+  // operations; the limits are open when the effects are neutral.
+  const BlendModeParams& p = mode.params();
+  const bool plain = !p.complement && p.bitShift == 0 && p.limits.open();
+  switch (plain ? mode.index() : -2) {
+    case 0: row_ = patternRow<ByteCopy>; return;
+    case 1: row_ = patternRow<ByteXor>; return;
+    case 2: row_ = patternRow<ByteAnd>; return;
+    case 3: row_ = patternRow<ByteOr>; return;
+    case 4: row_ = patternRow<ByteAdd>; return;
+    case 5: row_ = patternRow<ByteSub>; return;
+    case 8: row_ = patternRow<ByteMax>; return;
+    case 9: row_ = patternRow<ByteMin>; return;
+    default: break;
+  }
+  if (!mode.channelWise()) {
+    row_ = combineRow;
+    return;
+  }
+  row_ = tableRow;
+  for (int v = 0; v < 256; ++v) {
+    const uint8_t s[3] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v), static_cast<uint8_t>(v)};
+    uint8_t out[3] = {s[0], s[1], s[2]};
+    mode_.combine(s, operand_.data(), out);
+    for (int k = 0; k < 3; ++k) table_.table[k][v] = out[k];
+  }
+}
+
+template <class Op>
+void BlendModeRow::patternRow(const BlendModeRow& self, uint8_t* p, int n) {
+  const Op op;
+  const uint8_t* pattern = self.pattern_.data();
+  const int bytes = 3 * n;
+  int i = 0;
+  for (; i + PatternBytes <= bytes; i += PatternBytes)
+    for (int j = 0; j < PatternBytes; ++j) p[i + j] = op(p[i + j], pattern[j]);
+  for (int j = 0; i < bytes; ++i, ++j) p[i] = op(p[i], pattern[j]);
+}
+
+void BlendModeRow::tableRow(const BlendModeRow& self, uint8_t* p, int n) { self.table_.row(p, n); }
+
+void BlendModeRow::combineRow(const BlendModeRow& self, uint8_t* p, int n) {
+  const uint8_t* c = self.operand_.data();
+  for (int x = 0; x < n; ++x, p += 3) {
+    uint8_t out[3];
+    if (!self.mode_.combine(p, c, out)) continue;
+    p[0] = out[0];
+    p[1] = out[1];
+    p[2] = out[2];
+  }
+}
+
 // --- the standard steps -------------------------------------------------------------------
 
 void DirectStep::walkRow(int row, int left, int right) {
@@ -168,39 +255,42 @@ bool WholeImagePixelPass(ImageDocument& d, PixelOp& op, RestrictionTest& restric
 
 bool BlendResultIntoImage(ImageDocument& d, int32_t t, const CapturedEffects& effects,
                           RestrictionTest& restriction, Random& random, const ProgressFn& progress) {
-  const int height = d.Height, width = d.Width;
+  const int width = d.Width;
   const bool restricted = restriction.active();
   const int64_t keep = int64_t{FixedOne} - t;
-  for (int r = 0; r < height; ++r) {
-    if (progress && progress(r, height)) return false;
-    uint8_t* old = d.ImageBitmap.row(r);
-    const uint8_t* fresh = d.BackupBitmap.row(r);
-    for (int c = 0; c < width; ++c) {
-      uint8_t* o = old + 3 * c;
-      if (restricted && !restriction(o)) continue;
-      const int j = jitterValue(random, effects.jitter);
-      for (int k = 0; k < 3; ++k) {
-        if (!effects.enabled[k]) continue;
-        const int v = flipRandomBit(fresh[3 * c + k], effects.bitNoise, random);
-        const int64_t mixed = (keep * (j + v) + int64_t{t} * o[k]) >> FixedShift;
-        o[k] = static_cast<uint8_t>(effects.limits.clamp(static_cast<int>(mixed), k));
+  const bool split = effects.orderFree() && !restriction.drawsRandom();
+  return passRows(d.Height, width, split, progress, [&](int r0, int r1) {
+    RestrictionTest test = restriction;  // each thread its own
+    for (int r = r0; r < r1; ++r) {
+      uint8_t* old = d.ImageBitmap.row(r);
+      const uint8_t* fresh = d.BackupBitmap.row(r);
+      for (int c = 0; c < width; ++c) {
+        uint8_t* o = old + 3 * c;
+        if (restricted && !test(o)) continue;
+        const int j = jitterValue(random, effects.jitter);
+        for (int k = 0; k < 3; ++k) {
+          if (!effects.enabled[k]) continue;
+          const int v = flipRandomBit(fresh[3 * c + k], effects.bitNoise, random);
+          const int64_t mixed = (keep * (j + v) + int64_t{t} * o[k]) >> FixedShift;
+          o[k] = static_cast<uint8_t>(effects.limits.clamp(static_cast<int>(mixed), k));
+        }
       }
     }
-  }
-  if (progress) progress(100, 100);
-  return true;
+  });
 }
 
 void MixTransparency(ImageDocument& d, int32_t t) {
   const int a = static_cast<int>((int64_t{t} * 255) >> FixedShift);
   if (a <= 0) return;
   const int a1 = a > 255 ? 255 : a;
-  for (int r = 0; r < d.Height; ++r) {
-    uint8_t* image = d.ImageBitmap.row(r);
-    const uint8_t* backup = d.BackupBitmap.row(r);
-    for (int i = 0; i < 3 * d.Width; ++i)
-      image[i] = static_cast<uint8_t>((image[i] * (255 - a1) + backup[i] * a1) / 255);
-  }
+  ipl::detail::forRows(d.Height, d.Width, [&](int r0, int r1) {
+    for (int r = r0; r < r1; ++r) {
+      uint8_t* image = d.ImageBitmap.row(r);
+      const uint8_t* backup = d.BackupBitmap.row(r);
+      for (int i = 0; i < 3 * d.Width; ++i)
+        image[i] = static_cast<uint8_t>((image[i] * (255 - a1) + backup[i] * a1) / 255);
+    }
+  });
 }
 
 }  // namespace q24

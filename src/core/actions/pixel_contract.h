@@ -9,11 +9,13 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "base/color_record.h"
 #include "base/random.h"
 #include "document/document.h"
 #include "paint/blend.h"
+#include "paint/blend_modes.h"
 #include "paint/channel_effects.h"
 #include "paint/pixel_step.h"
 #include "paint/restrictions.h"
@@ -53,7 +55,7 @@ class PointOp final : public PixelOp {
       : kernel_(kernel),
         effects_(effects),
         random_(random),
-        neutral_(effects.jitter == 0 && effects.bitNoise == 0 && effects.allEnabled() && effects.limits.open()) {}
+        neutral_(effects.neutral()) {}
   const Kernel& kernel() const { return kernel_; }
   void brush(const uint8_t* source, ColorRecord& colour, const PixelContext&) override {
     uint8_t out[3];
@@ -67,7 +69,7 @@ class PointOp final : public PixelOp {
     for (int k = 0; k < 3; ++k)
       if (effects_.enabled[k]) pixel[k] = static_cast<uint8_t>(finishChannel(out[k], j, k, effects_, random_));
   }
-  bool orderFree() const override { return effects_.jitter == 0 && effects_.bitNoise == 0; }
+  bool orderFree() const override { return effects_.orderFree(); }
   void inPlaceRow(ImageDocument& d, int row, RestrictionTest* restriction) override {
     if (!neutral_ || restriction) {
       PixelOp::inPlaceRow(d, row, restriction);
@@ -132,6 +134,34 @@ ChannelTableKernel tableKernel(Rule result) {
   return t;
 }
 
+// A blend mode bound to a fixed operand, over a row of pixels in place as
+// its in-place form leaves them under neutral effects. The plain byte modes
+// (copy, the bitwise ones, saturating ADD and SUB, Higher, Lower) run over a
+// repeating operand pattern the compiler vectorises; the other per-channel
+// modes become three tables; the rest combine pixel by pixel. Not for
+// "Random", whose in-place form draws for every pixel.
+class BlendModeRow {
+ public:
+  BlendModeRow(const BlendMode& mode, const uint8_t* operand);
+  void operator()(uint8_t* p, int n) const { row_(*this, p, n); }
+
+  // 48 bytes: sixteen pixels of the operand, a whole number of vectors.
+  static constexpr int PatternBytes = 48;
+
+ private:
+  using Row = void (*)(const BlendModeRow&, uint8_t*, int);
+  template <class Op>
+  static void patternRow(const BlendModeRow& self, uint8_t* p, int n);
+  static void tableRow(const BlendModeRow& self, uint8_t* p, int n);
+  static void combineRow(const BlendModeRow& self, uint8_t* p, int n);
+
+  BlendMode mode_;
+  std::array<uint8_t, 3> operand_;
+  std::array<uint8_t, PatternBytes> pattern_{};
+  ChannelTableKernel table_;
+  Row row_;
+};
+
 template <class Kernel>
 std::unique_ptr<PixelOp> makePointOp(const Kernel& kernel, const CapturedEffects& effects, Random& random) {
   return std::make_unique<PointOp<Kernel>>(kernel, effects, random);
@@ -142,12 +172,23 @@ class BlendModeOp final : public PixelOp {
  public:
   BlendModeOp(const BlendMode& mode, const ColorRecord& colour, const CapturedEffects& effects,
               Random& random)
-      : mode_(mode), colour_(colour), effects_(effects), random_(random) {}
+      : mode_(mode), colour_(colour), effects_(effects), random_(random) {
+    if (effects.neutral() && mode.index() != BlendMode::RandomModeIndex) row_.emplace(mode, colour.pixel.data());
+  }
   void brush(const uint8_t* source, ColorRecord& colour, const PixelContext&) override {
     mode_.brush(source, colour);
   }
   void inPlace(uint8_t* pixel, const PixelContext&) override {
     mode_.inPlace(pixel, colour_, effects_, random_);
+  }
+  bool orderFree() const override {
+    return effects_.orderFree() && mode_.index() != BlendMode::RandomModeIndex;
+  }
+  void inPlaceRow(ImageDocument& d, int row, RestrictionTest* restriction) override {
+    if (row_ && !restriction)
+      (*row_)(d.ImageBitmap.row(row), d.Width);
+    else
+      PixelOp::inPlaceRow(d, row, restriction);
   }
 
  private:
@@ -155,6 +196,7 @@ class BlendModeOp final : public PixelOp {
   ColorRecord colour_;
   CapturedEffects effects_;
   Random& random_;
+  std::optional<BlendModeRow> row_;  // set when the effects are neutral
 };
 
 // What regionPrepass must do, set by prepareAction.
@@ -237,7 +279,8 @@ bool WholeImagePixelPass(ImageDocument& d, PixelOp& op, RestrictionTest& restric
 
 // Image holds the old picture and Backup the new one: each pixel that passes
 // the restriction for its old value takes, per enabled channel,
-// clamp(((one - t) * (j + flip(new)) + t * old) >> 22). False when stopped.
+// clamp(((one - t) * (j + flip(new)) + t * old) >> 22). Rows are split over
+// threads when nothing draws at random. False when stopped.
 bool BlendResultIntoImage(ImageDocument& d, int32_t t, const CapturedEffects& effects,
                           RestrictionTest& restriction, Random& random, const ProgressFn& progress);
 

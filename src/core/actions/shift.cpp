@@ -75,8 +75,7 @@ class ShiftOp final : public PixelOp {
         backup_(backup),
         effects_(effects),
         random_(random),
-        copyRows_(b.mode.isNormal() && b.zeroGradient == ZeroGradientOff && effects.jitter == 0 &&
-                  effects.bitNoise == 0 && effects.allEnabled() && effects.limits.open()) {}
+        copyRows_(b.mode.isNormal() && b.zeroGradient == ZeroGradientOff && effects.neutral()) {}
   void brush(const uint8_t* source, ColorRecord& colour, const PixelContext& px) override {
     const uint8_t* c = ShiftedSource(backup_, b_, px.column, px.row);
     for (int k = 0; k < 3; ++k) colour.pixel[k] = c[k];

@@ -15,8 +15,8 @@ class ViewRouter::EngineHost final : public StrokeHost {
   void RestoreImage() override {
     if (ImageDocument* d = document()) d->ImageBitmap.copyFrom(d->BackupBitmap);
   }
-  void CommitImage() override {
-    if (ImageDocument* d = document()) d->BackupBitmap.copyFrom(d->ImageBitmap);
+  void CommitImage(const PlaneRect& box) override {
+    if (ImageDocument* d = document()) d->BackupBitmap.copyBox(d->ImageBitmap, box.top, box.bottom, box.left, box.right);
   }
   void RefreshView(const PlaneRect& r) override {
     if (document() && !r.empty())

@@ -84,8 +84,30 @@ class Plane {
   bool contains(int x, int r) const { return x >= 0 && r >= 0 && x < width_ && r < height_; }
 
   void fill(uint8_t value) { std::memset(bits(), value, byteSize()); }
+  // The same over plane rows top..bottom and columns left..right (ends
+  // exclusive), clipped to the plane.
+  void fillBox(uint8_t value, int top, int bottom, int left, int right) {
+    if (!clipBox(top, bottom, left, right)) return;
+    for (int r = top; r < bottom; ++r)
+      std::memset(row(r) + left * Channels, value, static_cast<size_t>(right - left) * Channels);
+  }
+  // The pixels of `from` (a plane of the same size) over the box.
+  void copyBox(const Plane& from, int top, int bottom, int left, int right) {
+    if (from.width_ != width_ || from.height_ != height_ || !clipBox(top, bottom, left, right)) return;
+    for (int r = top; r < bottom; ++r)
+      std::memcpy(row(r) + left * Channels, from.row(r) + left * Channels,
+                  static_cast<size_t>(right - left) * Channels);
+  }
 
  private:
+  bool clipBox(int& top, int& bottom, int& left, int& right) const {
+    top = top < 0 ? 0 : top;
+    left = left < 0 ? 0 : left;
+    bottom = bottom > height_ ? height_ : bottom;
+    right = right > width_ ? width_ : right;
+    return top < bottom && left < right;
+  }
+
   int width_ = 0;
   int height_ = 0;
   int stride_ = 0;

@@ -4,7 +4,9 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <array>
+#include <climits>
 #include <optional>
 #include <vector>
 
@@ -69,6 +71,28 @@ struct ImageDocument {
     ChangedBottom = 0;
     ChangedLeft = Width;
     ChangedRight = 0;
+  }
+
+  // The box (plane rows and columns) outside which Mask and WorkMask hold
+  // only zeros, so that a new stroke clears no more than it. Whatever writes
+  // the masks other than the stroke engine calls masksTouched().
+  int MasksTop = 0, MasksBottom = INT_MAX, MasksLeft = 0, MasksRight = INT_MAX;
+  void masksTouched() {
+    MasksTop = MasksLeft = 0;
+    MasksBottom = MasksRight = INT_MAX;
+  }
+  void extendMasks(int top, int bottom, int left, int right) {
+    MasksTop = std::min(MasksTop, top);
+    MasksBottom = std::max(MasksBottom, bottom);
+    MasksLeft = std::min(MasksLeft, left);
+    MasksRight = std::max(MasksRight, right);
+  }
+  // Zeros both masks over the box, which is then empty.
+  void clearMasks() {
+    MaskBitmap.fillBox(0, MasksTop, MasksBottom, MasksLeft, MasksRight);
+    WorkMaskBitmap.fillBox(0, MasksTop, MasksBottom, MasksLeft, MasksRight);
+    MasksTop = MasksLeft = INT_MAX;
+    MasksBottom = MasksRight = 0;
   }
 
   int ActionIndex = 0;

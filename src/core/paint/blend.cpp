@@ -18,8 +18,7 @@ DabBlender::DabBlender(const BrushSettings& brush, const BumpSettings& bump,
       random_(&random) {
   bumpSettings_.Rough = std::clamp(bumpSettings_.Rough, 0, 255);
   setCapacity(brush.Capacity);
-  plain_ = !invert_ && chalk_ == 0 && !bump_ && effects_.jitter == 0 && effects_.bitNoise == 0 &&
-           effects_.allEnabled() && effects_.limits.open();
+  plain_ = !invert_ && chalk_ == 0 && !bump_ && effects_.neutral();
 }
 
 void DabBlender::setCapacity(int32_t capacity) { capacity_ = std::clamp(capacity, 0, FixedOne); }

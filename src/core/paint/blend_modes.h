@@ -39,6 +39,12 @@ class BlendMode {
   bool isNormal() const { return params_.index == 0; }
   // "Random" draws from the generator for every pixel.
   bool drawsRandom() const { return params_.index == RandomModeIndex && params_.random != nullptr; }
+  // Each result byte depends on the same channel's source and operand bytes
+  // alone, so a fixed operand makes the mode one table per channel.
+  bool channelWise() const {
+    const int i = params_.index;
+    return i < 0 || i >= BlendModeCount || i <= 10 || (i >= 15 && i <= 18);
+  }
   static constexpr int RandomModeIndex = 12;
 
   // The mode's three result bytes for source s and operand c (bytes blue,

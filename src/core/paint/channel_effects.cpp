@@ -39,10 +39,4 @@ CapturedEffects captureEffects(const ChannelSettings& channels,
   return e;
 }
 
-int finishChannel(int value, int j, int k, const CapturedEffects& effects, Random& random) {
-  if (effects.bitNoise >= 1) value = flipRandomBit(value, effects.bitNoise, random);
-  if (j != 0 || !effects.limits.open()) value = effects.limits.clamp(j + value, k);
-  return value;
-}
-
 }  // namespace q24

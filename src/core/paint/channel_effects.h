@@ -29,8 +29,9 @@ struct ChannelLimits {
   // above high, high below low (0 when low >= high).
   int sat(int v, int k) const;
   // Low black and high white: the clamp cannot change a byte.
+  // Asked per channel of every pixel: byte tests, not a call to memcmp.
   bool open() const {
-    return low == std::array<uint8_t, 3>{0, 0, 0} && high == std::array<uint8_t, 3>{255, 255, 255};
+    return (low[0] | low[1] | low[2]) == 0 && (high[0] & high[1] & high[2]) == 255;
   }
 };
 
@@ -44,6 +45,12 @@ struct CapturedEffects {
   std::array<uint8_t, 3> divisor{255, 255, 255};  // "Multiplication scaling color"
 
   bool allEnabled() const { return enabled[0] && enabled[1] && enabled[2]; }
+  // Nothing between an operation's result and the pixel: no jitter or bit
+  // noise, every channel enabled, open limits. Such a pass may run a row
+  // routine in place of the per-pixel path.
+  bool neutral() const { return jitter == 0 && bitNoise == 0 && allEnabled() && limits.open(); }
+  // No random draw per pixel: the rows of a pass may run in any order.
+  bool orderFree() const { return jitter == 0 && bitNoise == 0; }
 };
 
 // The snapshot prepareAction takes. `colors` are the divisor, low and high
@@ -64,6 +71,10 @@ inline int flipRandomBit(int value, int level, Random& random) {
 }
 
 // The last step of an in-place pixelOp for an enabled channel k.
-int finishChannel(int value, int j, int k, const CapturedEffects& effects, Random& random);
+inline int finishChannel(int value, int j, int k, const CapturedEffects& effects, Random& random) {
+  if (effects.bitNoise >= 1) value = flipRandomBit(value, effects.bitNoise, random);
+  if (j != 0 || !effects.limits.open()) value = effects.limits.clamp(j + value, k);
+  return value;
+}
 
 }  // namespace q24

@@ -121,10 +121,7 @@ void PaintEngine::BeginStroke(ImageDocument& d, const StrokeSettings& settings, 
   const int mode = settings.dragMode;
   BeginFades(mode != 22);
   host_.strokeRule();
-  if (StartNewStroke) {
-    d.MaskBitmap.fill(0);
-    d.WorkMaskBitmap.fill(0);
-  }
+  if (StartNewStroke) d.clearMasks();
   d.DragMode = mode;
   anchorX_ = lastX_ = x;
   anchorY_ = lastY_ = y;
@@ -264,9 +261,13 @@ void PaintEngine::EndStroke(int x, int y) {
   }
   d.DragMode = 0;
   if (settings_.actionKind != 2) {
-    const PlaneRect box{d.ChangedTop, d.ChangedBottom, d.ChangedLeft, d.ChangedRight};
-    refresh(ShadowPass(d.ImageBitmap, d.MaskBitmap, box, *settings_.shadow));
-    host_.CommitImage();
+    PlaneRect box{d.ChangedTop, d.ChangedBottom, d.ChangedLeft, d.ChangedRight};
+    const PlaneRect shadow = ShadowPass(d.ImageBitmap, d.MaskBitmap, box, *settings_.shadow);
+    refresh(shadow);
+    if (!shadow.empty())
+      box = {std::min(box.top, shadow.top), std::max(box.bottom, shadow.bottom), std::min(box.left, shadow.left),
+             std::max(box.right, shadow.right)};
+    host_.CommitImage(box);
   }
   brush_ = saved;
   EndFades();
@@ -359,6 +360,7 @@ void PaintEngine::renderGradient(int x, int y) {
   if (x == d.StrokeStartX && y == d.StrokeStartY) return;
   mgl::Context& work = d.dc[ImageDocument::WorkMaskDc];
   RasteriseLinearGradient(work, d.StrokeStartX, d.StrokeStartY, x, y);
+  d.masksTouched();
   work.setColorCI(255);
   d.ChangedTop = 0;
   d.ChangedBottom = d.Height;
@@ -524,11 +526,7 @@ bool PaintEngine::WrapSegment() {
 
 void PaintEngine::commitRect(const PlaneRect& rect) {
   ImageDocument& d = *document_;
-  const int top = std::max(rect.top, 0), bottom = std::min(rect.bottom, d.Height);
-  const int left = std::max(rect.left, 0), right = std::min(rect.right, d.Width);
-  if (top >= bottom || left >= right) return;
-  for (int r = top; r < bottom; ++r)
-    std::memcpy(d.BackupBitmap.row(r) + 3 * left, d.ImageBitmap.row(r) + 3 * left, static_cast<size_t>(right - left) * 3);
+  d.BackupBitmap.copyBox(d.ImageBitmap, rect.top, rect.bottom, rect.left, rect.right);
 }
 
 bool PaintEngine::ComputeDabRect() {
@@ -544,6 +542,7 @@ bool PaintEngine::ComputeDabRect() {
   d.ChangedBottom = std::max(d.ChangedBottom, DabRect.bottom);
   d.ChangedLeft = std::min(d.ChangedLeft, DabRect.left);
   d.ChangedRight = std::max(d.ChangedRight, DabRect.right);
+  d.extendMasks(DabRect.top, DabRect.bottom, DabRect.left, DabRect.right);
   return true;
 }
 

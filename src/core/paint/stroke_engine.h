@@ -42,7 +42,9 @@ class StrokeHost {
   // The undo stroke rule, at the start of every stroke.
   virtual void strokeRule() = 0;
   virtual void RestoreImage() = 0;
-  virtual void CommitImage() = 0;
+  // Backup takes Image over the box (plane rows and columns) the stroke
+  // changed; outside it the two already agree.
+  virtual void CommitImage(const PlaneRect& box) = 0;
   // Repaint of a plane rectangle of the stroke's document.
   virtual void RefreshView(const PlaneRect& rect) = 0;
   virtual void previewChanged() = 0;

@@ -76,6 +76,8 @@ void PluginRecords::fill(ImageDocument* d, Plane8& tile, Plane24& texture, int n
   exchange_.newHeight = &newHeight_;
   if (!d || !d->hasImage()) return;
 
+  // The plug-in may write anywhere in the masks.
+  d->masksTouched();
   Fill& f = fills_.emplace_back();
   f.bitmaps[0] = bitmapOf(d->ImageBitmap);
   f.bitmaps[1] = bitmapOf(d->BackupBitmap);

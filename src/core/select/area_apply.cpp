@@ -26,6 +26,7 @@ bool ApplyThroughContour(ImageDocument& d, PaintEngine& engine, const StrokeSett
     return true;
   std::optional<Plane8> mask = copyOfMask(d);
   if (!mask) return false;
+  d.masksTouched();
   d.MaskBitmap.fill(0);
   d.WorkMaskBitmap.copyFrom(*d.ContourBitmap);
   if (contour.blurBeforeAction) {
@@ -45,6 +46,7 @@ bool ApplyThroughMask(ImageDocument& d, PaintEngine& engine, const StrokeSetting
   if (!d.hasImage()) return true;
   std::optional<Plane8> mask = copyOfMask(d);
   if (!mask) return false;
+  d.masksTouched();
   d.WorkMaskBitmap.copyFrom(d.MaskBitmap);
   d.MaskBitmap.fill(0);
   AreaWalk walk;

@@ -63,6 +63,7 @@ void ContourMaskHost::throughWholeMask(int tag, const std::function<void(Plane8&
   d.ChangedBottom = d.Height;
   d.ChangedLeft = 0;
   d.ChangedRight = d.Width;
+  d.masksTouched();
   fill(d.MaskBitmap);
   ApplyThroughArea(tag);
   d.ChangedTop = box.top;

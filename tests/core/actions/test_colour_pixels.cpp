@@ -286,6 +286,32 @@ TEST_F(WholeImagePass, SplitRowsGiveTheSingleThreadedResultAndTheBrushForm) {
     }
 }
 
+// The filtered picture blended back with transparency, channel limits and a
+// disabled channel: split over threads as on one.
+TEST_F(WholeImagePass, BlendingTheResultBackSplitsRowsWithTheSameResult) {
+  const Plane24 old = d.ImageBitmap.clone();
+  Random random(3);
+  CapturedEffects e;
+  e.limits.low = {10, 0, 30};
+  e.limits.high = {250, 200, 255};
+  e.enabled = {true, true, false};
+  RestrictionSettings greys;
+  greys.index = 4;
+  greys.epsilon = 40;
+  std::vector<std::vector<uint8_t>> results;
+  for (const int threads : {1, -1}) {
+    cv::setNumThreads(threads);
+    d.ImageBitmap.copyFrom(old);
+    for (int r = 0; r < d.Height; ++r)  // the "filtered" picture: the old one inverted
+      for (int i = 0; i < 3 * d.Width; ++i) d.BackupBitmap.row(r)[i] = static_cast<uint8_t>(255 - old.row(r)[i]);
+    RestrictionTest restriction(greys, {}, {}, nullptr);
+    ASSERT_TRUE(BlendResultIntoImage(d, static_cast<int32_t>(FixedOne / 3), e, restriction, random, nullptr));
+    results.push_back(testing::bytesOf(d.ImageBitmap));
+  }
+  EXPECT_EQ(results[0], results[1]);
+  EXPECT_NE(results[0], testing::bytesOf(old));
+}
+
 TEST_F(WholeImagePass, EscStopsBeforeTheRowItWasPressedAtAndReportsTheEnd) {
   Random random(1);
   auto op = makeColorsOp(colorsWorking(ColorsSettings{}, {}, {}), {}, random);

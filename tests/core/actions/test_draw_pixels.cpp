@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <opencv2/core/utility.hpp>
+
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "base/fixed.h"
 #include "actions/pixel_contract.h"
@@ -368,6 +371,78 @@ TEST(DrawOnImage, TransparencyMixesTheOldPictureBackIn) {
     for (int x = 0; x < 6; ++x)
       for (int k = 0; k < 3; ++k)
         ASSERT_EQ(at(d.ImageBitmap, x, y, k), (colour.pixel[k] * (255 - a) + pattern(x, y)[k] * a) / 255);
+}
+
+// Every blend mode on the whole image, bound to a row routine under neutral
+// effects and per pixel otherwise, leaves what its in-place form leaves
+// pixel by pixel, on one thread and split over several.
+TEST(DrawOnImage, EveryModeMatchesItsInPlaceFormSplitOrNot) {
+  ImageDocument d;
+  makeDocument(d, 725, 480);  // rows of 2175 bytes: a tail after the 48-byte blocks
+  Random noise(5);
+  for (int r = 0; r < d.Height; ++r)
+    for (int i = 0; i < 3 * d.Width; ++i) d.ImageBitmap.row(r)[i] = static_cast<uint8_t>(noise.next() >> 7);
+  d.BackupBitmap.copyFrom(d.ImageBitmap);
+  const ColorRecord colour = ColorRecord::fromRgb(200, 7, 96);
+
+  CapturedEffects neutral;
+  CapturedEffects limited;
+  limited.limits.low = {20, 0, 40};
+  limited.limits.high = {230, 255, 180};
+  CapturedEffects oneOff;
+  oneOff.enabled = {true, false, true};
+  struct Case {
+    int mode;
+    bool complement;
+    int bitShift;
+    CapturedEffects effects;
+  };
+  std::vector<Case> cases;
+  for (int mode = -1; mode < BlendModeCount; ++mode)
+    if (mode != BlendMode::RandomModeIndex) cases.push_back({mode, false, 0, neutral});
+  for (const int mode : {0, 4, 5, 8, 10, 17}) {
+    cases.push_back({mode, true, 0, neutral});
+    cases.push_back({mode, false, 2, neutral});
+    cases.push_back({mode, false, -3, neutral});
+  }
+  for (const int mode : {1, 4, 6, 15, 19, 21}) {
+    cases.push_back({mode, false, 0, limited});
+    cases.push_back({mode, false, 0, oneOff});
+  }
+  Random random(1);
+  for (const Case& c : cases) {
+    BlendModeParams params;
+    params.index = c.mode;
+    params.complement = c.complement;
+    params.bitShift = c.bitShift;
+    params.bumpScale = 1.5;
+    params.background = {10, 120, 250};
+    params.divisor = {255, 128, 60};
+    params.limits = c.effects.limits;
+    params.random = &random;
+    DrawBinding b = bindingFor(SchemeForeground);
+    b.mode = BlendMode(params);
+
+    Plane24 want = d.BackupBitmap.clone();
+    for (int r = 0; r < d.Height; ++r)
+      for (int x = 0; x < d.Width; ++x) b.mode.inPlace(want.row(r) + 3 * x, colour, c.effects, random);
+    if (c.mode >= 0) ASSERT_NE(testing::bytesOf(want), testing::bytesOf(d.BackupBitmap)) << c.mode;
+
+    for (const int threads : {1, -1}) {
+      cv::setNumThreads(threads);
+      d.ImageBitmap.copyFrom(d.BackupBitmap);
+      ASSERT_TRUE(DrawOnWholeImage(d, b, colour, c.effects, random, nullptr));
+      EXPECT_EQ(testing::bytesOf(d.ImageBitmap), testing::bytesOf(want))
+          << "mode " << c.mode << " complement " << c.complement << " shift " << c.bitShift << " threads " << threads;
+      // The blend mode as an action's pixelOp over the whole image.
+      d.ImageBitmap.copyFrom(d.BackupBitmap);
+      BlendModeOp op(b.mode, colour, c.effects, random);
+      RestrictionTest none;
+      ASSERT_TRUE(WholeImagePixelPass(d, op, none, nullptr));
+      EXPECT_EQ(testing::bytesOf(d.ImageBitmap), testing::bytesOf(want)) << "pixelOp, mode " << c.mode;
+    }
+  }
+  cv::setNumThreads(-1);
 }
 
 TEST(DrawOnImage, BitNoiseLevelEightLeavesOneChannelInNine) {

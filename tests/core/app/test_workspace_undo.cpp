@@ -69,6 +69,34 @@ TEST_F(WorkspaceUndoTest, StepsBackThroughOperations) {
   EXPECT_EQ(grey(), 255);
 }
 
+// Strokes commit only the box they changed; the snapshots taken at their
+// presses still bring back the whole picture as it was.
+TEST_F(WorkspaceUndoTest, StrokesCommitTheirBoxAndUndoRestoresEachPictureBefore) {
+  newImage(60, 40);
+  ws.undo.MaxStrokes = 1;  // a snapshot at every press
+  ws.foreground = ColorRecord::fromRgb(0, 0, 0);
+  ws.brush.Style = 2;
+  ws.brush.Size = 6;
+  const auto bytes = [&](const Plane24& p) { return std::vector<uint8_t>(p.bits(), p.bits() + p.byteSize()); };
+  const int slot = ws.CurrentIndex();
+  std::vector<std::vector<uint8_t>> snapshots;  // the pictures before the strokes that took one
+  for (const auto& [x, y] : {std::pair{8, 8}, std::pair{50, 32}, std::pair{10, 30}, std::pair{30, 15}}) {
+    const std::vector<uint8_t> before = bytes(doc().ImageBitmap);
+    const int count = ws.undoRing(slot).count();
+    ws.PaintViewMouseDown(slot, Workspace::MouseButton::Left, {}, x, y);
+    ws.PaintViewMouseMove(slot, {}, x + 4, y);
+    ws.PaintViewMouseUp(slot, Workspace::MouseButton::Left, {}, x + 4, y);
+    ASSERT_NE(bytes(doc().ImageBitmap), before);
+    EXPECT_EQ(bytes(doc().BackupBitmap), bytes(doc().ImageBitmap));
+    if (ws.undoRing(slot).count() > count) snapshots.push_back(before);
+  }
+  ASSERT_GE(snapshots.size(), 2u);
+  for (auto it = snapshots.rbegin(); it != snapshots.rend(); ++it) {
+    ws.SettingsClick(11);
+    EXPECT_EQ(bytes(doc().ImageBitmap), *it);
+  }
+}
+
 TEST_F(WorkspaceUndoTest, RedoStepsForwardAgainWithTheRingAsBefore) {
   newImage(8, 6);
   for (uint8_t v : {10, 20, 30}) {

@@ -65,9 +65,9 @@ class FakeHost : public StrokeHost {
     ++restores;
     d_.ImageBitmap.copyFrom(d_.BackupBitmap);
   }
-  void CommitImage() override {
+  void CommitImage(const PlaneRect& box) override {
     ++commits;
-    d_.BackupBitmap.copyFrom(d_.ImageBitmap);
+    d_.BackupBitmap.copyBox(d_.ImageBitmap, box.top, box.bottom, box.left, box.right);
   }
   void RefreshView(const PlaneRect& rect) override { refreshed.push_back(rect); }
   void previewChanged() override { ++previews; }

@@ -384,6 +384,50 @@ TEST_F(StrokeTest, ShadowAndCommitAtReleaseExceptForMasquerade) {
   EXPECT_EQ(host.commits, 1);
 }
 
+// A press clears only what the last stroke left in the masks and a release
+// commits only its box: a stroke on the far side after one of each kind
+// finds both masks empty, leaves none of the first stroke in them, and
+// Backup is the picture after every release.
+TEST_F(StrokeTest, StrokesStartFromEmptyMasksAndCommitWhatTheyChanged) {
+  struct Case {
+    const char* name;
+    int mode;
+    int shadowType;
+  };
+  const Case cases[] = {
+      {"free hand", 22, 0},
+      {"free hand with its shadow", 22, 1},
+      {"filled circle", 12, 0},
+      {"linear gradient", 2, 0},
+  };
+  brush.Size = 8;
+  shadow.xOffset = 5;
+  shadow.yOffset = 5;
+  shadow.color = ColorRecord::fromRgb(255, 0, 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::makeDocument(d, 100, 80);
+    shadow.type = c.shadowType;
+    stroke(10, 20, 25, 30, c.mode);
+    ASSERT_NE(bytesOf(d.ImageBitmap), white());
+    EXPECT_EQ(bytesOf(d.BackupBitmap), bytesOf(d.ImageBitmap));
+    ASSERT_GT(testing::countSet(d.WorkMaskBitmap), 0);
+
+    shadow.type = 0;
+    press(80, 60);
+    EXPECT_EQ(testing::countSet(d.MaskBitmap), 0);
+    EXPECT_EQ(testing::countSet(d.WorkMaskBitmap), 0);
+    engine.ContinueFreeHand(85, 65);
+    engine.EndStroke(85, 65);
+    EXPECT_EQ(bytesOf(d.BackupBitmap), bytesOf(d.ImageBitmap));
+    int left = 0;  // mask bytes left of the second stroke
+    for (int y = 0; y < d.Height; ++y)
+      for (int x = 0; x < 60; ++x) left += at(d.MaskBitmap, x, y) != 0 || at(d.WorkMaskBitmap, x, y) != 0;
+    EXPECT_EQ(left, 0);
+    EXPECT_GT(testing::countSet(d.WorkMaskBitmap), 0);
+  }
+}
+
 TEST_F(StrokeTest, HostileBrushValuesStillDraw) {
   BrushSettings hostile;
   hostile.Size = -5;
