@@ -426,7 +426,9 @@ TEST(DrawOnImage, EveryModeMatchesItsInPlaceFormSplitOrNot) {
     Plane24 want = d.BackupBitmap.clone();
     for (int r = 0; r < d.Height; ++r)
       for (int x = 0; x < d.Width; ++x) b.mode.inPlace(want.row(r) + 3 * x, colour, c.effects, random);
-    if (c.mode >= 0) ASSERT_NE(testing::bytesOf(want), testing::bytesOf(d.BackupBitmap)) << c.mode;
+    if (c.mode >= 0) {
+      ASSERT_NE(testing::bytesOf(want), testing::bytesOf(d.BackupBitmap)) << c.mode;
+    }
 
     for (const int threads : {1, -1}) {
       cv::setNumThreads(threads);
