@@ -285,7 +285,7 @@ ScanResult readPicture(SANE_Handle handle, const ScanProgress& progress, Plane24
 
 }  // namespace
 
-QString scanningError() { return sane() ? QString() : loadModule(SaneModuleFile, SaneModuleVersion).error; }
+QString scanningError() { return loadModule(SaneModuleFile, SaneModuleVersion).error; }
 
 void endScanning() {
   std::lock_guard lock(saneMutex);

@@ -144,6 +144,6 @@ int countAviFrames(const QString& path) {
   return count;
 }
 
-QString aviReaderError() { return video() ? QString() : loadModule(VideoModuleFile, VideoModuleVersion).error; }
+QString aviReaderError() { return loadModule(VideoModuleFile, VideoModuleVersion).error; }
 
 }  // namespace q24::codecs

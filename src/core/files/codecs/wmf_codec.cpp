@@ -137,7 +137,7 @@ DecodeStatus decodeWmf(const DecodeArgs& a, DecodeResult& result) {
 }
 
 QString wmfReaderError() {
-  return library() ? QString() : loadModule(WmfModuleFile, WmfModuleVersion).error;
+  return loadModule(WmfModuleFile, WmfModuleVersion).error;
 }
 
 }  // namespace q24::codecs

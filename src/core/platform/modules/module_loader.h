@@ -13,7 +13,7 @@ namespace q24 {
 
 struct LoadedModule {
   const void* api = nullptr;  // the module's table; null when it could not be loaded
-  QString error;              // why not, in the loader's words
+  QString error;              // why not, in the loader's words; empty once loaded
 };
 
 // lib/quirinova24/modules beside the executable's prefix. A program of the
