@@ -404,8 +404,11 @@ std::vector<Parameter> parameters(Workspace& ws) {
         if (p.hasValue()) list.push_back(actionParameter(ws, index, p));
   for (const SettingsStore::Entry& e : SettingsStore::table(ws))
     list.push_back(storeParameter(ws, e));
-  // What the contour, edge-detector and grey-scale dialogs load when they open.
-  for (const DialogValues& d : ws.dialogValues())
+  // What the contour, edge-detector, grey-scale and Image menu dialogs load
+  // when they open.
+  std::vector<DialogValues> dialogs = ws.dialogValues();
+  for (DialogValues& d : ws.imageMenuDialogValues()) dialogs.push_back(std::move(d));
+  for (const DialogValues& d : dialogs)
     for (const ParamDecl& p : d.block.decls())
       if (p.hasValue())
         list.push_back(declaredParameter(p, [block = d.block, &p] { return block.value(p); },

@@ -7,6 +7,7 @@
 #include "select/contour_form.h"
 #include "select/edge_form.h"
 #include "wholeimage/gray_scale.h"
+#include "wholeimage/image_dialogs.h"
 #include "wholeimage/two_image.h"
 
 namespace q24::cli {
@@ -31,9 +32,11 @@ bool ScriptPort::dialogConfirmed() {
 }
 
 bool ScriptPort::dialogButtonKnown(const std::string& name) {
-  for (const auto table : {EdgeDetectorForm::buttonTable(), GrayScaleForm::buttonTable()})
+  const ImageMenuDecls forms = imageMenuDecls();
+  for (const auto table : {EdgeDetectorForm::buttonTable(), GrayScaleForm::buttonTable(), forms.resize, forms.rotate,
+                           forms.canvas, forms.tile, forms.decreaseColors, forms.reduceBits, forms.zoom})
     for (const ParamDecl& b : table)
-      if (name == b.name || name == b.control) return true;
+      if (b.kind == ParamKind::Button && (name == b.name || name == b.control)) return true;
   return false;
 }
 
@@ -57,7 +60,12 @@ bool ScriptPort::runDialog(DialogModel& dialog) {
     }
     end = dialog.click(*button);
   }
-  if (end == DialogEnd::Open) end = dialogConfirmed() ? DialogEnd::Accepted : DialogEnd::Discarded;
+  if (end == DialogEnd::Open && !dialogConfirmed()) end = DialogEnd::Discarded;
+  if (end == DialogEnd::Open) {
+    // Confirming presses the default button, whose checks may still cancel.
+    if (const ParamDecl* enter = dialog.defaultButton()) end = dialog.click(*enter);
+    if (end == DialogEnd::Open) end = DialogEnd::Accepted;
+  }
   dialog.close(end);
   return end == DialogEnd::Accepted;
 }
@@ -79,6 +87,7 @@ bool ScriptPort::openDialog(Dialog dialog) {
         return runDialog(form);
       }
       default:
+        if (const std::unique_ptr<FormDialogModel> form = makeImageMenuForm(*ws_, dialog)) return runDialog(*form);
         break;
     }
   }
@@ -135,6 +144,13 @@ bool ScriptPort::openDialog(Dialog dialog) {
     case Dialog::EdgeDetectors:
     case Dialog::GrayScale:
     case Dialog::AutoMask:
+    case Dialog::Resize:
+    case Dialog::Rotate:
+    case Dialog::Canvas:
+    case Dialog::Tile:
+    case Dialog::DecreaseColors:
+    case Dialog::ReduceBits:
+    case Dialog::FloatZoom:
       break;
   }
   return true;

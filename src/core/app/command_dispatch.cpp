@@ -21,6 +21,7 @@ bool CommandDispatch::commandBuilt(int id) {
     case 9: case 10: case 12: case 13: case 121: case 103: case 104: case 1051: case 1052: case 1053:
     case 15: case 203: case 310: case 311: case CmdExit: case CmdZoomIn: case CmdZoomOut:
     case 16: case 17: case 24: case 62: case 101: case 102:
+    case 71: case 72: case 73: case 74: case 75: case 76: case 77: case 78: case 79: case 701: case 38:
     case CmdResetZoom: case CmdCenterImage: case CmdBrowseQpi: case CmdBrowseQpv: case CmdRedo:
       return true;
     default:
@@ -117,6 +118,17 @@ void CommandDispatch::SettingsClick(int tag) {
     case 16: case 17: w.ApplyThroughArea(tag); break;
     case 101: w.MaskWithTile(); break;
     case 102: w.AutoMask(); break;
+    case 71: w.DecreaseColors(); break;
+    case 72: w.ReduceColorBits(); break;
+    case 73: w.MirrorImage(0); break;
+    case 74: w.MirrorImage(1); break;
+    case 75: w.ResizeImage(); break;
+    case 76: w.RotateImage(); break;
+    case 77: w.CanvasImage(); break;
+    case 78: w.TileImage(); break;
+    case 79: w.NegativeImage(); break;
+    case 701: w.GrayScaleImage(); break;
+    case 38: w.FloatZoom(); break;
     case 24: port.openDialog(Dialog::Contour); break;
     case 62: port.openDialog(Dialog::EdgeDetectors); break;
     case 7: port.openDialog(Dialog::Preferences); break;

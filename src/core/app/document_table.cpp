@@ -133,8 +133,7 @@ void DocumentTable::ActivateDocument(int slot) {
 }
 
 bool DocumentTable::ResizeDocument(int width, int height) {
-  ImageDocument* d = CurrentDocument();
-  if (!d) return false;
+  if (!CurrentDocument()) return false;
   Plane24 picture;
   try {
     picture = Plane24(width, height);
@@ -143,10 +142,17 @@ bool DocumentTable::ResizeDocument(int width, int height) {
   } catch (const std::invalid_argument&) {
     return false;
   }
-  d->zoom = 100.0;
+  return ReplaceDocumentPicture(std::move(picture));
+}
+
+bool DocumentTable::ReplaceDocumentPicture(Plane24&& picture) {
+  ImageDocument* d = CurrentDocument();
+  if (!d || picture.empty()) return false;
+  const int width = picture.width(), height = picture.height();
   ws().abandonStrokeOn(current_);
   const bool hadContour = hasContour(*d);
   if (!buildDocumentPlanes(*d, std::move(picture))) return false;
+  d->zoom = 100.0;
   if (hadContour) ws().setStatus(3, QStringLiteral("Contour: OFF"));
   // A new size is not a new file: the document keeps its own options.
   const FormatParams own = d->formatParams;

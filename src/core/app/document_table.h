@@ -43,7 +43,11 @@ class DocumentTable {
   int FillDocument(FillKind kind, const QString& name);
   void StoreDocument(int slot);
   void ActivateDocument(int slot);
+  // The current document rebuilt at a new size around a blank picture, or
+  // around `picture`; the contour is dropped. False, with the document as
+  // it was, when its planes cannot be made.
   bool ResizeDocument(int width, int height);
+  bool ReplaceDocumentPicture(Plane24&& picture);
   void ReleaseDocumentBuffers(int slot);
   void CloseDocument(int slot, bool freeWindow);
   void CloseAllDocuments();

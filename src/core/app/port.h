@@ -38,6 +38,15 @@ enum class Dialog {
   GrayScale,    // "Convert to GrayScale" (GrayScaleForm)
   AutoMask,     // the grey-scale dialog captioned "Auto mask image"
   PluginBrowser,  // "Browse QPI plug-ins" / "Browse QPV plug-ins" (Workspace::pluginBrowserKind)
+  // The Image menu's dialogs and "Zooming...", each a FormDialogModel
+  // (makeImageMenuForm).
+  Resize,
+  Rotate,
+  Canvas,
+  Tile,
+  DecreaseColors,
+  ReduceBits,
+  FloatZoom,
 };
 
 // A file dialog for other files than pictures: open or save, with its

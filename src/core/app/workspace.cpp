@@ -45,6 +45,7 @@ void Workspace::firstShow(const QString& openFile) {
   brushTypes = BrushTypeSettings{};
   bump = BumpSettings{};
   resetSelectionSettings();
+  resetImageMenuSettings();
   foreground = ColorRecord::fromRgb(255, 255, 255);
   background = ColorRecord::fromRgb(0, 0, 0);
   channelColors = {ColorRecord::fromRgb(255, 255, 255), ColorRecord::fromRgb(0, 0, 0),

@@ -30,6 +30,7 @@
 #include "paint/text_tool.h"
 #include "plugins/plugin_host.h"
 #include "select/contour_mask.h"
+#include "wholeimage/image_menu.h"
 
 namespace q24 {
 
@@ -70,6 +71,7 @@ class Workspace : public QObject,
                   public FileCommands,
                   public CommandDispatch,
                   public ContourMaskHost,
+                  public ImageMenuHost,
                   public PluginHost {
   Q_OBJECT
  public:
@@ -190,6 +192,7 @@ class Workspace : public QObject,
   friend class FileCommands;
   friend class CommandDispatch;
   friend class ContourMaskHost;
+  friend class ImageMenuHost;
   friend class PluginHost;
 
   void setCaption();

@@ -5,17 +5,20 @@
 namespace q24 {
 
 bool buildDocumentPlanes(ImageDocument& d, Plane24&& picture) {
+  // Everything is made before the document lets go of its planes.
+  Plane24 backup;
+  Plane8 mask, workMask;
   try {
-    d.ImageBitmap = std::move(picture);
-    d.BackupBitmap = d.ImageBitmap.clone();
-    d.MaskBitmap = Plane8(d.ImageBitmap.width(), d.ImageBitmap.height());
-    d.WorkMaskBitmap = Plane8(d.ImageBitmap.width(), d.ImageBitmap.height());
+    backup = picture.clone();
+    mask = Plane8(picture.width(), picture.height());
+    workMask = Plane8(picture.width(), picture.height());
   } catch (const std::bad_alloc&) {
-    d.ImageBitmap = {};
-    d.BackupBitmap = {};
-    d.MaskBitmap = {};
     return false;
   }
+  d.ImageBitmap = std::move(picture);
+  d.BackupBitmap = std::move(backup);
+  d.MaskBitmap = std::move(mask);
+  d.WorkMaskBitmap = std::move(workMask);
   d.ContourBitmap.reset();
   d.Contour.reset();
   d.Width = d.ImageBitmap.width();

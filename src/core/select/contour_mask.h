@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "actions/parameters.h"
+#include "app/dialog_model.h"
 #include "select/contour.h"
 #include "select/edge_detectors.h"
 #include "wholeimage/gray_scale.h"
@@ -17,14 +18,6 @@
 namespace q24 {
 
 class Workspace;
-
-// The remembered values of a dialog, declared once: scripts set them by
-// name before the command that opens the dialog, which loads them.
-struct DialogValues {
-  ParamBlock block;
-  // Stores a value as the dialog's control would change it.
-  std::function<void(const ParamDecl&, double)> set;
-};
 
 class ContourMaskHost {
  public:

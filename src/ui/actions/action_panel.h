@@ -6,12 +6,7 @@
 // stroke or apply command. What no declaration can say (a chart, a grid of
 // cells, a thumbnail list) an action adds through its panel hook.
 
-#include <QWidget>
-
-#include <vector>
-
-class QLabel;
-class QVBoxLayout;
+#include "app/declared_panel.h"
 
 namespace q24 {
 
@@ -19,7 +14,7 @@ class ActionModule;
 class Workspace;
 struct ParamDecl;
 
-class ActionPanel : public QWidget {
+class ActionPanel : public DeclaredPanel {
   Q_OBJECT
  public:
   ActionPanel(Workspace& ws, int index, ActionModule& module, QWidget* parent = nullptr);
@@ -27,29 +22,20 @@ class ActionPanel : public QWidget {
   Workspace& workspace() { return ws_; }
   ActionModule& module() { return module_; }
   int actionIndex() const { return index_; }
-  // The layout the generated controls sit in, for a hook's own widgets.
-  QVBoxLayout* body() { return body_; }
-  // Shows every value, visibility and enabled state again from the action.
-  void showValues();
+
+ protected:
+  ParamBlock values() const override;
+  void changed(const ParamDecl& p, double value) override;
+  void pressed(const ParamDecl& p) override;
+  bool shown(const ParamDecl& p) const override;
+  bool enabled(const ParamDecl& p) const override;
+  QString captionOf(const ParamDecl& p) const override;
+  QString valueText(const ParamDecl& p, double value) const override;
 
  private:
-  struct Bound {
-    const ParamDecl* decl;
-    QWidget* cell;     // what is shown or hidden
-    QWidget* control;  // what carries the value
-    QLabel* caption;   // the label beside or above it, if any
-    QLabel* value;     // the value label under it (ParamValueLabel), if any
-  };
-  void addRow(const ParamDecl& p);
-  QWidget* makeControl(const ParamDecl& p, QWidget* cell);
-  void changed(const ParamDecl& p, double value);
-
   Workspace& ws_;
   int index_;
   ActionModule& module_;
-  QVBoxLayout* body_;
-  std::vector<Bound> bound_;
-  bool showing_ = false;
 };
 
 // Makes the panel of an action-list row; its object name is the panel

@@ -21,6 +21,7 @@
 #include <memory>
 
 #include "app/dialogs/about_box.h"
+#include "app/dialogs/form_dialog.h"
 #include "app/dialogs/new_image.h"
 #include "app/dialogs/preferences.h"
 #include "app/dialogs/save_picture.h"
@@ -39,6 +40,7 @@
 #include "select/contour_dialog.h"
 #include "select/edge_dialog.h"
 #include "wholeimage/gray_scale_dialog.h"
+#include "wholeimage/image_dialogs.h"
 #include "plugins/qpi_browser.h"
 
 namespace q24 {
@@ -135,6 +137,15 @@ bool QtPort::openDialog(Dialog dialog) {
       d = std::make_unique<TGrayScaleForm>(*ws_, dialog == Dialog::AutoMask, window_);
       break;
     case Dialog::PluginBrowser: d = std::make_unique<TQPIbrowser>(*ws_, window_); break;
+    case Dialog::Resize:
+    case Dialog::Rotate:
+    case Dialog::Canvas:
+    case Dialog::Tile:
+    case Dialog::DecreaseColors:
+    case Dialog::ReduceBits:
+    case Dialog::FloatZoom:
+      d = std::make_unique<TFormDialog>(makeImageMenuForm(*ws_, dialog), window_);
+      break;
   }
   if (!d) return false;
   return d->exec() == QDialog::Accepted;

@@ -3,11 +3,11 @@
 // libimagequant when the picture has more than 256 colours.
 
 #include <gif_lib.h>
-#include <libimagequant.h>
 
 #include <memory>
 
 #include "files/codecs/codec_detail.h"
+#include "platform/quantize.h"
 
 namespace q24::codecs {
 
@@ -195,38 +195,7 @@ namespace {
 // libimagequant's palette with dithering.
 bool quantise(const Plane24& p, Palette& palette, std::vector<uint8_t>& indexes) {
   if (exactPalette(p, 256, palette, indexes)) return true;
-  const int w = p.width(), h = p.height();
-  std::vector<uint8_t> rgba(static_cast<size_t>(w) * h * 4);
-  for (int y = 0; y < h; ++y) {
-    const uint8_t* in = p.pictureRow(y);
-    uint8_t* o = rgba.data() + static_cast<size_t>(y) * w * 4;
-    for (int x = 0; x < w; ++x, in += 3, o += 4) {
-      o[0] = in[2];
-      o[1] = in[1];
-      o[2] = in[0];
-      o[3] = 255;
-    }
-  }
-  liq_attr* attr = liq_attr_create();
-  if (!attr) return false;
-  liq_set_max_colors(attr, 256);
-  liq_image* image = liq_image_create_rgba(attr, rgba.data(), w, h, 0);
-  liq_result* res = nullptr;
-  bool ok = image && liq_image_quantize(image, attr, &res) == LIQ_OK;
-  if (ok) {
-    liq_set_dithering_level(res, 1.0f);
-    indexes.resize(static_cast<size_t>(w) * h);
-    ok = liq_write_remapped_image(res, image, indexes.data(), indexes.size()) == LIQ_OK;
-    const liq_palette* pal = ok ? liq_get_palette(res) : nullptr;
-    ok = pal != nullptr;
-    palette.bgr.clear();
-    if (ok)
-      for (unsigned i = 0; i < pal->count; ++i) palette.add(pal->entries[i].r, pal->entries[i].g, pal->entries[i].b);
-  }
-  if (res) liq_result_destroy(res);
-  if (image) liq_image_destroy(image);
-  liq_attr_destroy(attr);
-  return ok && palette.size() > 0;
+  return quantizePicture(p, 256, 1.0f, palette.bgr, indexes);
 }
 
 }  // namespace

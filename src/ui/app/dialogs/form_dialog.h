@@ -1,0 +1,29 @@
+#pragma once
+// A dialog made wholly of declared controls (a FormDialogModel): its window
+// class and caption are the model's, its controls and buttons are built
+// from the model's rows, and each way of closing reaches the model's close.
+
+#include <QDialog>
+
+#include <memory>
+
+#include "app/dialog_model.h"
+
+namespace q24 {
+
+class TFormDialog : public QDialog {
+  Q_OBJECT
+ public:
+  TFormDialog(std::unique_ptr<FormDialogModel> model, QWidget* parent = nullptr);
+  ~TFormDialog() override;
+  FormDialogModel& model() { return *model_; }
+  void done(int result) override;
+
+ private:
+  class Controls;
+  std::unique_ptr<FormDialogModel> model_;
+  DialogEnd end_ = DialogEnd::Closed;
+  friend class Controls;
+};
+
+}  // namespace q24
