@@ -122,6 +122,14 @@ QStringList expectedModals(int id, int n) {
     case 24: return {QStringLiteral("Contour Setup ...")};
     case 62: return {QStringLiteral("Edge Detectors")};
     case 102: return ifImage("Auto mask image");
+    case 71: return ifImage("Decrease colors number");
+    case 72: return ifImage("Reduce Color Bits");
+    case 75: return ifImage("Resize image...");
+    case 76: return ifImage("Rotate image...");
+    case 77: return ifImage("Canvas actions...");
+    case 78: return ifImage("Image tilling");
+    case 701: return ifImage("Convert to GrayScale");
+    case 38: return ifImage("Zooming...");
     default: return {};
   }
 }

@@ -6,7 +6,6 @@
 
 #include "app/workspace.h"
 #include "wholeimage/image_menu.h"
-#include "wholeimage/image_operations.h"
 
 namespace q24 {
 

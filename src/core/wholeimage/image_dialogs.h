@@ -8,6 +8,7 @@
 
 #include "app/dialog_model.h"
 #include "app/port.h"
+#include "wholeimage/image_operations.h"
 
 namespace q24 {
 

@@ -1,5 +1,6 @@
 #include "app/dialogs/form_dialog.h"
 
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "app/declared_panel.h"
@@ -21,10 +22,7 @@ class TFormDialog::Controls final : public DeclaredPanel {
   void pressed(const ParamDecl& p) override {
     const DialogEnd end = dialog_.model().click(p);
     showValues();
-    if (end == DialogEnd::Open) return;
-    dialog_.end_ = end;
-    dialog_.QDialog::done(end == DialogEnd::Accepted ? QDialog::Accepted : QDialog::Rejected);
-    dialog_.model().close(end);
+    if (end != DialogEnd::Open) dialog_.finish(end);
   }
   QString valueText(const ParamDecl& p, double value) const override { return dialog_.model().valueText(p, value); }
 
@@ -40,14 +38,33 @@ TFormDialog::TFormDialog(std::unique_ptr<FormDialogModel> model, QWidget* parent
   auto* controls = new Controls(*this);
   layout->addWidget(controls);
   controls->showValues();
+  // Enter presses the model's default button, not the first one made.
+  const ParamDecl* enter = model_->defaultButton();
+  for (QPushButton* b : findChildren<QPushButton*>()) {
+    b->setAutoDefault(false);
+    b->setDefault(enter && b->objectName() == QLatin1String(enter->control));
+  }
 }
 
 TFormDialog::~TFormDialog() = default;
 
 void TFormDialog::done(int result) {
-  // Esc or the window's frame: closed without a button.
-  model_->close(result == QDialog::Accepted ? DialogEnd::Accepted : DialogEnd::Closed);
-  QDialog::done(result);
+  if (ended_) {
+    QDialog::done(result);
+    return;
+  }
+  DialogEnd end = result == QDialog::Accepted ? DialogEnd::Open : DialogEnd::Closed;
+  if (end == DialogEnd::Open) {
+    if (const ParamDecl* enter = model_->defaultButton()) end = model_->click(*enter);
+    if (end == DialogEnd::Open) end = DialogEnd::Accepted;
+  }
+  finish(end);
+}
+
+void TFormDialog::finish(DialogEnd end) {
+  ended_ = true;
+  model_->close(end);
+  QDialog::done(end == DialogEnd::Accepted ? QDialog::Accepted : QDialog::Rejected);
 }
 
 }  // namespace q24

@@ -17,13 +17,15 @@ class TFormDialog : public QDialog {
   TFormDialog(std::unique_ptr<FormDialogModel> model, QWidget* parent = nullptr);
   ~TFormDialog() override;
   FormDialogModel& model() { return *model_; }
+  // Accepting without a button (Enter, a caller's accept()) presses the
+  // default button, whose checks may still cancel; rejecting closes.
   void done(int result) override;
 
  private:
   class Controls;
+  void finish(DialogEnd end);
   std::unique_ptr<FormDialogModel> model_;
-  DialogEnd end_ = DialogEnd::Closed;
-  friend class Controls;
+  bool ended_ = false;
 };
 
 }  // namespace q24
