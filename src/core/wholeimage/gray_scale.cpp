@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "app/workspace.h"
-#include "platform/ipl/ipl.h"
+#include "platform/ipl/detail.h"
 
 namespace q24 {
 
@@ -90,14 +90,31 @@ int32_t grayWeight(int percent) {
   return static_cast<int32_t>(std::trunc(w));
 }
 
+GrayConversion::GrayConversion(const GraySettings& s) {
+  const int32_t weights[3] = {grayWeight(s.blue), grayWeight(s.green), grayWeight(s.red)};
+  for (int k = 0; k < 3; ++k) {
+    high_[k] = weights[k] >> 16;
+    low_[k] = weights[k] & 0xffff;
+  }
+}
+
+void GrayConversion::rows(Plane24& image, int top, int bottom) const {
+  const int w = image.width();
+  for (int r = top; r < bottom; ++r) {
+    uint8_t* p = image.row(r);
+    for (int x = 0; x < w; ++x, p += 3) {
+      const int32_t high = high_[0] * p[0] + high_[1] * p[1] + high_[2] * p[2];
+      const int32_t low = low_[0] * p[0] + low_[1] * p[1] + low_[2] * p[2];
+      const int32_t grey = (high + (low >> 16)) >> 15;
+      p[0] = p[1] = p[2] = static_cast<uint8_t>(grey > 255 ? 255 : grey);
+    }
+  }
+}
+
 void GrayScalePicture(Plane24& image, const GraySettings& s) {
   if (image.empty()) return;
-  const int32_t wb = grayWeight(s.blue), wg = grayWeight(s.green), wr = grayWeight(s.red);
-  const int32_t data[16] = {wb, wg, wr, 0, wb, wg, wr, 0, wb, wg, wr, 0, 0, 0, 0, 1};
-  const std::optional<ipl::ColorTwist> twist = ipl::createColorTwist(data, 31);
-  if (!twist) return;
-  ipl::Image header = ipl::header(image);
-  ipl::applyColorTwist(header, header, *twist);
+  const GrayConversion gray(s);
+  ipl::detail::forRows(image.height(), image.width(), [&](int r0, int r1) { gray.rows(image, r0, r1); });
 }
 
 // --- the dialog ---------------------------------------------------------------------------

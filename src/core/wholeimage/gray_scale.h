@@ -38,7 +38,17 @@ void clickGrayMode(GraySettings& s, int mode);
 // trunc(p * 0.99999999 * 0.01 * 2^31 * 0.999999999).
 int32_t grayWeight(int percent);
 // Every channel of every pixel := (wB B + wG G + wR R) >> 31 with the three
-// weights, saturated at 255; in place.
+// weights, saturated at 255; in place, over plane rows top..bottom or all.
+class GrayConversion {
+ public:
+  explicit GrayConversion(const GraySettings& s);
+  void rows(Plane24& image, int top, int bottom) const;
+
+ private:
+  // Each weight w = high * 2^16 + low: the 64-bit sum's bits from 31 up are
+  // (sum(high * v) + (sum(low * v) >> 16)) >> 15, all in 32 bits.
+  std::array<int32_t, 3> high_{}, low_{};
+};
 void GrayScalePicture(Plane24& image, const GraySettings& s);
 
 // The dialog: its values start from the workspace's, "OK" stores them.

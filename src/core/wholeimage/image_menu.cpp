@@ -60,7 +60,7 @@ void ImageMenuHost::changePicture(End end, const std::function<void(ImageDocumen
   change(*w.CurrentDocument());
   if (end == End::Commit)
     w.CommitImage();
-  else
+  else if (end == End::Restore)
     w.RestoreImage();
   w.RefreshView();
   emit w.uiStateChanged();
@@ -86,18 +86,22 @@ void ImageMenuHost::replacePicture(const std::function<Plane24(const Plane24& ba
 
 void ImageMenuHost::NegativeImage() {
   if (!ready()) return;
-  changePicture(End::Commit, [](ImageDocument& d) { NegativePicture(d.ImageBitmap); });
+  changePicture(End::Committed, [](ImageDocument& d) {
+    ChangeAndCommit(d.ImageBitmap, d.BackupBitmap, [&d](int r0, int r1) { NegativeRows(d.ImageBitmap, r0, r1); });
+  });
 }
 
 void ImageMenuHost::MirrorImage(int axis) {
   if (!ready()) return;
-  changePicture(End::Commit, [axis](ImageDocument& d) { MirrorPicture(d.ImageBitmap, d.BackupBitmap, axis); });
+  changePicture(End::Committed, [axis](ImageDocument& d) { MirrorAndCommit(d.ImageBitmap, d.BackupBitmap, axis); });
 }
 
 void ImageMenuHost::GrayScaleImage() {
   if (!ready() || !ws().port().openDialog(Dialog::GrayScale) || !ready()) return;
-  const GraySettings gray = ws().graySettings;
-  changePicture(End::Commit, [&gray](ImageDocument& d) { GrayScalePicture(d.ImageBitmap, gray); });
+  const GrayConversion gray(ws().graySettings);
+  changePicture(End::Committed, [&gray](ImageDocument& d) {
+    ChangeAndCommit(d.ImageBitmap, d.BackupBitmap, [&](int r0, int r1) { gray.rows(d.ImageBitmap, r0, r1); });
+  });
 }
 
 void ImageMenuHost::ReduceColorBits() {

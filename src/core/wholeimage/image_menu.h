@@ -51,8 +51,9 @@ class ImageMenuHost {
   // stroke ends first. False without an image.
   bool ready();
   // The undo step, `change` on the document's planes, the commit (or the
-  // restore of Backup into Image), the view repainted.
-  enum class End { Commit, Restore };
+  // restore of Backup into Image, or nothing when the change committed
+  // itself), the view repainted.
+  enum class End { Commit, Restore, Committed };
   void changePicture(End end, const std::function<void(ImageDocument&)>& change);
   // The undo step, then the document rebuilt around `picture` at its size;
   // `make` builds the picture from Backup before anything changes, so a

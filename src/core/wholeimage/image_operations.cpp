@@ -33,8 +33,49 @@ bool resultSizeAllowed(int64_t width, int64_t height) {
 }
 
 void NegativePicture(Plane24& picture) {
-  ipl::Image h = ipl::header(picture);
-  ipl::xorS(h, h, 255);
+  ipl::detail::forRows(picture.height(), picture.width(), [&](int r0, int r1) { NegativeRows(picture, r0, r1); });
+}
+
+void NegativeRows(Plane24& picture, int top, int bottom) {
+  const size_t bytes = static_cast<size_t>(picture.width()) * 3;
+  for (int r = top; r < bottom; ++r) {
+    uint8_t* p = picture.row(r);
+    for (size_t i = 0; i < bytes; ++i) p[i] ^= 0xff;
+  }
+}
+
+void ChangeAndCommit(Plane24& image, Plane24& backup, const std::function<void(int top, int bottom)>& band) {
+  const size_t bytes = static_cast<size_t>(image.width()) * 3;
+  ipl::detail::forRows(image.height(), image.width(), [&](int r0, int r1) {
+    band(r0, r1);
+    for (int r = r0; r < r1; ++r) std::memcpy(backup.row(r), image.row(r), bytes);
+  });
+}
+
+void MirrorAndCommit(Plane24& image, Plane24& backup, int axis) {
+  const int w = image.width(), h = image.height();
+  const size_t bytes = static_cast<size_t>(w) * 3;
+  if (axis != 0) {
+    ChangeAndCommit(image, backup, [&](int r0, int r1) {
+      for (int r = r0; r < r1; ++r) {
+        const uint8_t* in = backup.row(r);
+        uint8_t* out = image.row(r) + bytes - 3;
+        for (int x = 0; x < w; ++x, in += 3, out -= 3) std::memcpy(out, in, 3);
+      }
+    });
+    return;
+  }
+  // Rows r and h - 1 - r trade places together, so no row of Backup is
+  // overwritten before it is read.
+  ipl::detail::forRows((h + 1) / 2, w * 2, [&](int r0, int r1) {
+    for (int r = r0; r < r1; ++r) {
+      const int mirrored = h - 1 - r;
+      std::memcpy(image.row(r), backup.row(mirrored), bytes);
+      std::memcpy(image.row(mirrored), backup.row(r), bytes);
+      std::memcpy(backup.row(r), image.row(r), bytes);
+      std::memcpy(backup.row(mirrored), image.row(mirrored), bytes);
+    }
+  });
 }
 
 void MirrorPicture(Plane24& dst, const Plane24& src, int axis) {

@@ -5,7 +5,7 @@
 // out, so a caller that fails keeps the old picture.
 
 #include <cstdint>
-#include <optional>
+#include <functional>
 
 #include "base/color_record.h"
 #include "base/plane.h"
@@ -19,11 +19,21 @@ inline constexpr int64_t MaxResultPixels = int64_t{1} << 28;
 // True when a width x height result may be made (computed in 64 bits).
 bool resultSizeAllowed(int64_t width, int64_t height);
 
-// Every byte := byte XOR 255, in place.
+// Every byte := byte XOR 255, in place (over plane rows top..bottom).
 void NegativePicture(Plane24& picture);
+void NegativeRows(Plane24& picture, int top, int bottom);
 // `dst` (the size of `src`) := `src` turned upside down (axis 0) or left to
 // right (axis 1).
 void MirrorPicture(Plane24& dst, const Plane24& src, int axis);
+
+// A change fused with its commit: `band` changes Image's plane rows
+// top..bottom (reading no other rows of Backup than those), and each band is
+// copied into Backup while it is still in the cache. Bands run on several
+// threads.
+void ChangeAndCommit(Plane24& image, Plane24& backup, const std::function<void(int top, int bottom)>& band);
+// Image := Backup turned upside down (axis 0) or left to right (axis 1),
+// committed the same way.
+void MirrorAndCommit(Plane24& image, Plane24& backup, int axis);
 
 enum ResizeInterpolation { ResizeNearest = 0, ResizeLinear = 1, ResizeCubic = 2, ResizeSuperSampling = 3 };
 // `src` scaled to width x height.

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 
 #include "wholeimage/gray_scale.h"
@@ -67,6 +68,20 @@ TEST(GrayScale, WeightsAndConversion) {
     GrayScalePicture(p, c.weights);
     for (int k = 0; k < 3; ++k) EXPECT_EQ(p.row(0)[3 + k], c.grey) << int{c.r} << ' ' << int{c.g} << ' ' << int{c.b};
   }
+}
+
+TEST(GrayScale, ConversionEqualsTheWide64BitSumForEveryWeightAndValue) {
+  // Weights from 0 to 100 % give sums up to 3 x 2147483624 x 255: beyond 32 bits.
+  for (const int percent : {0, 1, 33, 59, 99, 100})
+    for (int v = 0; v < 256; v += 3) {
+      Plane24 p(1, 1);
+      fillColor(p, static_cast<uint8_t>(v), static_cast<uint8_t>(255 - v), 255);
+      GrayScalePicture(p, {percent, percent, 100 - percent / 2, GrayCustom});
+      // Red and green at `percent`, blue at 100 - percent / 2.
+      const int64_t sum = int64_t{grayWeight(percent)} * 255 + int64_t{grayWeight(percent)} * (255 - v) +
+                          int64_t{grayWeight(100 - percent / 2)} * v;
+      EXPECT_EQ(p.row(0)[0], std::min<int64_t>(sum >> 31, 255)) << percent << ' ' << v;
+    }
 }
 
 }  // namespace

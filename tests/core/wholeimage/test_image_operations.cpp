@@ -59,6 +59,22 @@ TEST(ImageOperations, FlipAndMirrorOnOneRowAndOneColumn) {
   }
 }
 
+TEST(ImageOperations, FusedCommitsMatchThePlainPasses) {
+  for (const auto& [w, h] : {std::pair{5, 4}, std::pair{4, 5}, std::pair{1, 1}, std::pair{300, 301}})
+    for (const int axis : {0, 1}) {
+      Plane24 expected(w, h), image(w, h), backup = marked(w, h);
+      MirrorPicture(expected, backup, axis);
+      MirrorAndCommit(image, backup, axis);
+      EXPECT_EQ(std::memcmp(image.bits(), expected.bits(), image.byteSize()), 0) << w << 'x' << h << ' ' << axis;
+      EXPECT_EQ(std::memcmp(backup.bits(), expected.bits(), image.byteSize()), 0) << w << 'x' << h << ' ' << axis;
+    }
+  Plane24 image = marked(300, 301), backup(300, 301), expected = marked(300, 301);
+  NegativePicture(expected);
+  ChangeAndCommit(image, backup, [&](int r0, int r1) { NegativeRows(image, r0, r1); });
+  EXPECT_EQ(std::memcmp(image.bits(), expected.bits(), image.byteSize()), 0);
+  EXPECT_EQ(std::memcmp(backup.bits(), expected.bits(), image.byteSize()), 0);
+}
+
 TEST(ImageOperations, CanvasPositionsPlaceThePictureByPictureCoordinates) {
   struct Case {
     int position, dw, dh;

@@ -164,6 +164,25 @@ void bayer(const ValueView& d, const ValueView& s, int srcX, int srcY, const Qua
   // Matrix entry m becomes (2m + 1 - 64) / 128 of a level step.
   std::array<int, 64> offset{};
   for (int i = 0; i < 64; ++i) offset[i] = qz.stepPart(2 * BayerMatrix[i / 8][i % 8] + 1 - 64, 128);
+  if (!noise.active()) {
+    // Without noise a value's result depends only on its matrix cell: one
+    // table per cell.
+    std::vector<std::array<uint8_t, 256>> table(64);
+    for (int i = 0; i < 64; ++i)
+      for (int v = 0; v < 256; ++v) table[i][v] = qz.value(qz.level(v * One + offset[i]));
+    detail::forRows(d.height, static_cast<int64_t>(d.width) * d.values, [&](int y0, int y1) {
+      for (int y = y0; y < y1; ++y) {
+        const uint8_t* sp = s.row(y);
+        uint8_t* dp = d.row(y);
+        const std::array<uint8_t, 256>* rowTables = &table[((srcY + y) & 7) * 8];
+        for (int x = 0; x < d.width; ++x, sp += s.pixelStep, dp += d.pixelStep) {
+          const std::array<uint8_t, 256>& t = rowTables[(srcX + x) & 7];
+          for (int c = 0; c < d.values; ++c) dp[c] = t[sp[c]];
+        }
+      }
+    });
+    return;
+  }
   detail::forRows(d.height, static_cast<int64_t>(d.width) * d.values, [&](int y0, int y1) {
     for (int y = y0; y < y1; ++y) {
       const uint8_t* sp = s.row(y);
