@@ -183,6 +183,8 @@ class Workspace : public QObject,
   void recentFilesChanged();
   // The plug-ins of a kind were listed anew.
   void pluginsChanged();
+  // A whole-picture change started (the shell shows the busy cursor) or ended.
+  void busyChanged(bool busy);
 
  private:
   friend class DocumentTable;

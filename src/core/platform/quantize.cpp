@@ -5,7 +5,6 @@
 #include <memory>
 #include <new>
 
-#include "platform/ipl/detail.h"
 
 namespace q24 {
 
@@ -30,18 +29,17 @@ bool quantizePicture(const Plane24& picture, int maxColors, float dithering, std
   } catch (const std::bad_alloc&) {
     return false;
   }
-  ipl::detail::forRows(h, w, [&](int y0, int y1) {
-    for (int y = y0; y < y1; ++y) {
-      const uint8_t* in = picture.pictureRow(y);
-      uint8_t* o = rgba.data() + static_cast<size_t>(y) * w * 4;
-      for (int x = 0; x < w; ++x, in += 3, o += 4) {
-        o[0] = in[2];
-        o[1] = in[1];
-        o[2] = in[0];
-        o[3] = 255;
-      }
+  // The quantiser costs far more than this copy: one thread does.
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* in = picture.pictureRow(y);
+    uint8_t* o = rgba.data() + static_cast<size_t>(y) * w * 4;
+    for (int x = 0; x < w; ++x, in += 3, o += 4) {
+      o[0] = in[2];
+      o[1] = in[1];
+      o[2] = in[0];
+      o[3] = 255;
     }
-  });
+  }
   const std::unique_ptr<liq_attr, LiqFree> attr(liq_attr_create());
   if (!attr || liq_set_max_colors(attr.get(), maxColors) != LIQ_OK) return false;
   const std::unique_ptr<liq_image, LiqFree> image(liq_image_create_rgba(attr.get(), rgba.data(), w, h, 0));

@@ -10,6 +10,22 @@ namespace q24 {
 
 Workspace& ImageMenuHost::ws() { return static_cast<Workspace&>(*this); }
 
+namespace {
+
+// The busy cursor while a change runs, whichever way it ends.
+class Busy {
+ public:
+  explicit Busy(Workspace& w) : w_(w) { emit w_.busyChanged(true); }
+  ~Busy() { emit w_.busyChanged(false); }
+  Busy(const Busy&) = delete;
+  Busy& operator=(const Busy&) = delete;
+
+ private:
+  Workspace& w_;
+};
+
+}  // namespace
+
 void ImageMenuHost::resetImageMenuSettings() {
   imageMenu = ImageMenuSettings{};
   scriptedValues.clear();
@@ -56,6 +72,7 @@ bool ImageMenuHost::ready() {
 
 void ImageMenuHost::changePicture(End end, const std::function<void(ImageDocument&)>& change) {
   Workspace& w = ws();
+  const Busy busy(w);
   w.PushUndo();
   change(*w.CurrentDocument());
   if (end == End::Commit)
@@ -68,6 +85,7 @@ void ImageMenuHost::changePicture(End end, const std::function<void(ImageDocumen
 
 void ImageMenuHost::replacePicture(const std::function<Plane24(const Plane24& backup)>& make) {
   Workspace& w = ws();
+  const Busy busy(w);
   Plane24 picture;
   try {
     picture = make(w.CurrentDocument()->BackupBitmap);

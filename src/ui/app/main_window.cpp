@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QBoxLayout>
 #include <QCloseEvent>
 #include <QTimer>
@@ -48,6 +49,12 @@ TSDIAppForm::TSDIAppForm(Workspace& ws, QWidget* parent) : QMainWindow(parent), 
   connect(&ws_, &Workspace::uiStateChanged, this, &TSDIAppForm::refresh);
   connect(&ws_, &Workspace::pagesChanged, this, &TSDIAppForm::refresh);
   connect(&ws_, &Workspace::closeRequested, this, &QWidget::close);
+  connect(&ws_, &Workspace::busyChanged, this, [](bool busy) {
+    if (busy)
+      QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+      QApplication::restoreOverrideCursor();
+  });
   connect(&ws_, &Workspace::recentFilesChanged, this, &TSDIAppForm::fillReopen);
   connect(&ws_, &Workspace::pluginsChanged, this, &TSDIAppForm::fillPlugins);
   fillReopen();
