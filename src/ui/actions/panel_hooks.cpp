@@ -7,6 +7,7 @@ namespace q24 {
 
 // The hooks, each in its <panel>_panel.cpp.
 void twistPanelHook(ActionPanel& panel);
+void histogramPanelHook(ActionPanel& panel);
 
 namespace {
 
@@ -19,6 +20,7 @@ struct HookEntry {
 const std::vector<HookEntry>& hooks() {
   static const std::vector<HookEntry> list = {
       {"TMenuTwist", &twistPanelHook},
+      {"TMenuHisto", &histogramPanelHook},
   };
   return list;
 }
