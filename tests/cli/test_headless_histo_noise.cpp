@@ -41,5 +41,36 @@ TEST_F(HeadlessHistoNoiseTest, HistogramOperationsApplyOnTheImage) {
   EXPECT_EQ(run("set histoPredefinedIndex 11\n"), ExitFailedLine);
 }
 
+TEST_F(HeadlessHistoNoiseTest, NoiseKindsBySeedAndByName) {
+  // Uniform noise between 0 and 0 leaves the picture; by the controls' names.
+  ASSERT_EQ(run("set foreground 200 100 50\nnew 8 6 2\naction 12\nset Noise_LB1 3\nset noiseLow 0\n"
+                "set Noise_SEHigh 0\ncommand 15\npixel 3 3\n"),
+            ExitOk)
+      << error();
+  EXPECT_EQ(output(), "200 100 50\n");
+  // A walk and a texture again after the same seed: the same picture.
+  auto picture = [this](int seed, const char* setup) {
+    for (int row = 0; row < ActionCount; ++row)
+      if (ActionModule* m = ws().actionModule(row)) m->reset();
+    // "Marble" in "Mixed BF" first, for a picture of many colours.
+    std::string script = "seed " + std::to_string(seed) +
+                         "\nset foreground 200 100 50\nnew 8 6 2\naction 12\nset noiseType 7\ncommand 15\n";
+    script += setup;
+    script += "command 15\n";
+    for (int y = 0; y < 6; ++y) script += "pixel 1 " + std::to_string(y) + "\npixel 6 " + std::to_string(y) + "\n";
+    EXPECT_EQ(run(script), ExitOk) << error();
+    return output();
+  };
+  for (const char* setup : {"set noiseType 2\nset noiseRange 4\nset noiseIterations 3\nset noiseWalkMode 2\n",
+                            "set noiseType 8\nset noiseScale 2\nset noiseColorScheme 2\n"}) {
+    const std::string first = picture(17, setup);
+    EXPECT_EQ(picture(17, setup), first) << setup;
+    EXPECT_NE(picture(18, setup), first) << setup;
+  }
+  ASSERT_EQ(run("params noiseKernelWidth\nparams noiseStdDev\n"), ExitOk) << error();
+  EXPECT_EQ(output(), "noiseKernelWidth 40 (3..200)\nnoiseStdDev 255 (0..9999)\n");
+  EXPECT_EQ(run("set noiseKernelHeight 201\n"), ExitFailedLine);
+}
+
 }  // namespace
 }  // namespace q24::cli

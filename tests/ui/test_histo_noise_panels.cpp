@@ -7,6 +7,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
+#include <QComboBox>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -15,6 +17,7 @@
 #include "actions/action_panel.h"
 #include "actions/histogram.h"
 #include "actions/lut_editor.h"
+#include "actions/noise.h"
 #include "actions/series_chart.h"
 #include "app/fake_port.h"
 #include "app/workspace.h"
@@ -181,6 +184,70 @@ class HistoNoisePanelsTest : public QObject {
     QTest::mouseDClick(rig.get<QRadioButton>("Histo_sbUser"), Qt::LeftButton);
     QCOMPARE(titles, QStringList{QStringLiteral("User defined LUT...")});
     QCOMPARE(rig.ws.findAction<HistogramAction>()->settings.userMode, 1);
+  }
+
+  void noisePanelShowsThePageOfItsKind() {
+    PanelRig rig(NoiseRow);
+    QVERIFY(QTest::qWaitForWindowExposed(rig.panel.get()));
+    auto* kinds = rig.get<QListWidget>("Noise_LB1");
+    QCOMPARE(kinds->count(), NoiseKindCount);
+    QCOMPARE(kinds->item(6)->text(), QStringLiteral("Turbulence"));
+    struct Case {
+      int kind;
+      const char* shown;
+      const char* hidden;
+    };
+    const Case cases[] = {{NoiseLines, "Noise_SEIter", "Noise_SELow"},
+                          {NoiseUniform, "Noise_SEHigh", "Noise_SEStdDev"},
+                          {NoiseGaussian, "Noise_SEMean", "Noise_kernel"},
+                          {NoiseMarble, "Noise_kernel", "Noise_rbTree"},
+                          {NoiseMarble, "Noise_CB1", "Noise_SEStep"}};
+    for (const Case& c : cases) {
+      kinds->setCurrentRow(c.kind);
+      QCOMPARE(rig.ws.findAction<NoiseAction>()->settings.type, c.kind);
+      QVERIFY2(rig.get<QWidget>(c.shown)->isVisible(), c.shown);
+      QVERIFY2(!rig.get<QWidget>(c.hidden)->isVisible(), c.hidden);
+    }
+    rig.get<QComboBox>("Noise_CB1")->setCurrentIndex(2);
+    QCOMPARE(rig.ws.findAction<NoiseAction>()->settings.colorScheme, NoiseIntensity);
+  }
+
+  void kernelDialogKeepsItSquareAndDrawsANewLattice() {
+    PanelRig rig(NoiseRow);
+    NoiseAction& noise = *rig.ws.findAction<NoiseAction>();
+    rig.get<QListWidget>("Noise_LB1")->setCurrentRow(NoiseSkin);
+    const std::vector<float> old = noise.lattice().cells;
+    testing::ModalAnswerer answerer;
+    QStringList seen;
+    auto fields = [](QWidget* w) {
+      return std::pair{w->findChild<QSpinBox*>(QStringLiteral("NoiseKernel_width")),
+                       w->findChild<QSpinBox*>(QStringLiteral("NoiseKernel_height"))};
+    };
+    // Cancel keeps the lattice.
+    answerer.script.push_back([&](QWidget* w) {
+      seen << w->windowTitle() << QString::number(fields(w).first->value());
+      fields(w).first->setValue(9);
+      w->findChild<QPushButton*>(QStringLiteral("NoiseKernel_cancel"))->click();
+    });
+    rig.get<QPushButton>("Noise_kernel")->click();
+    QCOMPARE(seen, (QStringList{QStringLiteral("Noise kernel..."), QStringLiteral("40")}));
+    QCOMPARE(noise.settings.kernelWidth, 40);
+    QCOMPARE(noise.lattice().cells, old);
+    // Square: the height follows the width; unchecked, the fields part.
+    answerer.script.push_back([&](QWidget* w) {
+      auto [width, height] = fields(w);
+      width->setValue(12);
+      seen << QString::number(height->value());
+      w->findChild<QCheckBox*>(QStringLiteral("NoiseKernel_square"))->setChecked(false);
+      height->setValue(7);
+      w->findChild<QPushButton*>(QStringLiteral("NoiseKernel_ok"))->click();
+    });
+    rig.get<QPushButton>("Noise_kernel")->click();
+    QCOMPARE(seen.last(), QStringLiteral("12"));
+    QCOMPARE(noise.settings.kernelWidth, 12);
+    QCOMPARE(noise.settings.kernelHeight, 7);
+    QCOMPARE(noise.lattice().width, 12);
+    QCOMPARE(noise.lattice().height, 7);
   }
 };
 

@@ -6,6 +6,7 @@
 #include "actions/colors.h"
 #include "actions/draw.h"
 #include "actions/histogram.h"
+#include "actions/noise.h"
 #include "actions/shift.h"
 #include "actions/twist.h"
 #include "actions/vector_objects.h"
@@ -29,7 +30,7 @@ constexpr std::array<ActionEntry, ActionCount> Actions{{
     {"10. Convolution 7x7", 22, "TMenuConv", "Convolve 7x7 ...", true, P::SelectionAware, false, nullptr},
     {"11. Color twisting", 23, "TMenuTwist", "Color Twist ...", true, P::SelectionAware, false, &makeTwistAction},
     {"12. Histogram", 24, "TMenuHisto", "Histogram & stretching...", true, P::SelectionAware, false, &makeHistogramAction},
-    {"13. Noise", 25, "TMenuNoise", "Noise ...", true, P::SelectionAware, false, nullptr},
+    {"13. Noise", 25, "TMenuNoise", "Noise ...", true, P::SelectionAware, false, &makeNoiseAction},
     {"14. Ornaments", 26, "TMenuOrna", "Ornaments ...", false, P::PMenu14, false, nullptr},
     {"15. Cell painting", 27, "TMenuAPaint", "Cell painting ...", false, P::PMenu14, false, nullptr},
     {"16. Vectorial objects", 28, "TMenuVect", "Vectorial objects ...", false, P::None, false, &makeVectAction},

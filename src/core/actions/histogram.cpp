@@ -250,8 +250,8 @@ void HistogramAction::applyOnImage() {
   } else {
     ws_.RestoreImage();
   }
+  // The panel's chart counts the result on a worker thread.
   ws_.RefreshView();
-  refreshHistogram();
 }
 
 void HistogramAction::selected() { refreshHistogram(); }

@@ -8,6 +8,7 @@ namespace q24 {
 // The hooks, each in its <panel>_panel.cpp.
 void twistPanelHook(ActionPanel& panel);
 void histogramPanelHook(ActionPanel& panel);
+void noisePanelHook(ActionPanel& panel);
 
 namespace {
 
@@ -21,6 +22,7 @@ const std::vector<HookEntry>& hooks() {
   static const std::vector<HookEntry> list = {
       {"TMenuTwist", &twistPanelHook},
       {"TMenuHisto", &histogramPanelHook},
+      {"TMenuNoise", &noisePanelHook},
   };
   return list;
 }
