@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "actions/histogram.h"
+#include "actions/noise.h"
 #include "app/workspace.h"
 #include "common.h"
 #include "quiet_port.h"
@@ -14,7 +15,7 @@
 namespace q24::bench {
 namespace {
 
-constexpr int HistogramRow = 11;
+constexpr int HistogramRow = 11, NoiseRow = 12;
 
 // A workspace with the picture open and an action selected; every undo
 // position already holds a picture-sized plane.
@@ -82,7 +83,25 @@ void lutStretchImageBase(benchmark::State& state) {
   }
 }
 
+// The noise commands as the user runs them: undo snapshot, noise, commit.
+void noiseImage(benchmark::State& state, int kind, int octaves) {
+  ActionSetup s(NoiseRow);
+  s.set("noiseType", kind);
+  s.set("noiseOctaves", octaves);
+  s.set("noiseScale", 9);
+  s.warmUndo();
+  for (auto _ : state) {
+    s.ws->SettingsClick(15);
+    benchmark::ClobberMemory();
+  }
+}
+
+void noiseUniformImageOurs(benchmark::State& state) { noiseImage(state, NoiseUniform, 1); }
+void noiseTurbulenceImageOurs(benchmark::State& state) { noiseImage(state, NoiseTurbulence, 4); }
+
 Q24_BENCH_PAIR("HistogramRefresh", histogramRefreshOurs, pictureCopy);
+Q24_BENCH_PAIR("NoiseUniformImage", noiseUniformImageOurs, pictureCopy);
+Q24_BENCH_PAIR("NoiseTurbulenceImage", noiseTurbulenceImageOurs, pictureCopy);
 Q24_BENCH_PAIR("LutStretchImage", lutStretchImageOurs, lutStretchImageBase);
 
 }  // namespace

@@ -67,11 +67,8 @@ Octaves octavesOf(const TextureRun& run) {
   return o;
 }
 
-// v of a pixel from the cuts of its coordinates at every octave.
-float valueOf(const NoiseLattice& l, const TextureRun& run, const Octaves& o, const Cut* xs, size_t xStride,
-              const Cut* ys, float x, float y) {
-  float total = 0;
-  for (int i = 0; i < o.count; ++i) total += sampleAt(l, xs[i * xStride], ys[i]) * o.weight[i];
+// v of a pixel from its octave sum.
+float finishValue(const TextureRun& run, const Octaves& o, float total, float x, float y) {
   if (run.kind == NoiseLinear2D) return total;
   if (run.normalize) total /= o.norm;
   switch (run.kind) {
@@ -87,15 +84,29 @@ float valueOf(const NoiseLattice& l, const TextureRun& run, const Octaves& o, co
   }
 }
 
+// v of a pixel from the cuts of its coordinates at every octave.
+float valueOf(const NoiseLattice& l, const TextureRun& run, const Octaves& o, const Cut* xs, size_t xStride,
+              const Cut* ys, float x, float y) {
+  float total = 0;
+  for (int i = 0; i < o.count; ++i) total += sampleAt(l, xs[i * xStride], ys[i]) * o.weight[i];
+  return finishValue(run, o, total, x, y);
+}
+
 // The cuts of one coordinate at every octave (the coordinate halved each time).
 void cutsOf(float v, int period, const Octaves& o, Cut* out, size_t stride) {
   for (int i = 0; i < o.count; ++i, v *= 0.5f) out[i * stride] = cutOf(v, period);
 }
 
-// round half to even, held far inside the int range (a value of v beyond
-// any picture's use saturates like any other).
-int roundedProduct(float w, int p) {
-  const float r = std::nearbyint(w * static_cast<float>(p));
+// round half to even (the rounding mode of the FPU), held far inside the
+// int range: a value of v beyond any picture's use saturates like any other.
+// Adding and taking away 1.5 * 2^23 rounds without a library call.
+inline int roundedProduct(float w, int p) {
+  constexpr float Magic = 12582912.0f;
+  float r = w * static_cast<float>(p);
+  if (std::abs(r) < 4194304.0f)
+    r = (r + Magic) - Magic;
+  else
+    r = std::nearbyint(r);
   if (!(r > -1e9f)) return -1000000000;
   return r < 1e9f ? static_cast<int>(r) : 1000000000;
 }
@@ -182,28 +193,56 @@ float textureValue(const NoiseLattice& lattice, const TextureRun& run, int colum
   return valueOf(lattice, run, o, xs, 1, ys, x, y);
 }
 
+namespace {
+
+// The colouring of a pixel by v, its scheme's constants worked out once.
+class Shader {
+ public:
+  explicit Shader(const TextureRun& run)
+      : run_(run), wrap_(run.kind == NoiseTurbulence && !run.normalize) {
+    for (int k = 0; k < 3; ++k) {
+      fg_[k] = run.foreground[k] / 255.0f;
+      bg_[k] = run.background[k] / 255.0f;
+    }
+  }
+
+  [[gnu::always_inline]] void operator()(uint8_t* p, float v) const {
+    if (wrap_) {
+      for (int k = 0; k < 3; ++k) p[k] = static_cast<uint8_t>(run_.limits.cyc(roundedProduct(v, p[k]), k));
+      return;
+    }
+    float f[3];
+    if (run_.scheme == NoiseMixed) {
+      for (int k = 0; k < 3; ++k) f[k] = v * fg_[k] + (1 - v) * bg_[k];
+    } else if (run_.scheme == NoisePalette) {
+      const int d = std::clamp(roundedProduct(v, 255), 0, 255);
+      for (int k = 0; k < 3; ++k) f[k] = run_.palette[d][k] / 255.0f;
+    } else {
+      f[0] = f[1] = f[2] = run_.invert ? 1 - v : v;
+    }
+    for (int k = 0; k < 3; ++k) p[k] = static_cast<uint8_t>(run_.limits.clamp(roundedProduct(f[k], p[k]), k));
+  }
+
+ private:
+  const TextureRun& run_;
+  bool wrap_;
+  float fg_[3], bg_[3];
+};
+
+}  // namespace
+
 void applyTextureValue(uint8_t* p, float v, const TextureRun& run) {
-  if (run.kind == NoiseTurbulence && !run.normalize) {
-    for (int k = 0; k < 3; ++k) p[k] = static_cast<uint8_t>(run.limits.cyc(roundedProduct(v, p[k]), k));
-    return;
-  }
-  const float w = run.invert ? 1 - v : v;
-  const int d = std::clamp(static_cast<int>(std::min(std::nearbyint(v * 255), 255.0f)), 0, 255);
-  for (int k = 0; k < 3; ++k) {
-    float f = w;
-    if (run.scheme == NoiseMixed)
-      f = (v * run.foreground[k] + (1 - v) * run.background[k]) / 255;
-    else if (run.scheme == NoisePalette)
-      f = run.palette[d][k] / 255.0f;
-    p[k] = static_cast<uint8_t>(run.limits.clamp(roundedProduct(f, p[k]), k));
-  }
+  const Shader shade(run);
+  shade(p, v);
 }
 
 void textureRows(Plane24& plane, const NoiseLattice& lattice, const TextureRun& run, int first, int last) {
   const Octaves o = octavesOf(run);
+  const Shader shade(run);
   const int width = plane.width();
   const float scale = static_cast<float>(std::max(run.scale, 1));
-  // Columns cut once for every row: octave i of column j at [i * width + j].
+  // Every column's cut at every octave, once for all rows: octave i of
+  // column j at [i * width + j].
   std::vector<Cut> xs(static_cast<size_t>(o.count) * width);
   std::vector<float> xv(width);
   for (int j = 0; j < width; ++j) {
@@ -211,12 +250,25 @@ void textureRows(Plane24& plane, const NoiseLattice& lattice, const TextureRun& 
     cutsOf(xv[j], lattice.width - 1, o, xs.data() + j, width);
   }
   Cut ys[99];
+  const float* rows[99];
   for (int r = first; r < last; ++r) {
     const float y = static_cast<float>(r) / scale;
     cutsOf(y, lattice.height - 1, o, ys, 1);
+    for (int i = 0; i < o.count; ++i) rows[i] = lattice.cells.data() + static_cast<size_t>(ys[i].cell) * lattice.width;
     uint8_t* p = plane.row(r);
-    for (int j = 0; j < width; ++j, p += 3)
-      applyTextureValue(p, valueOf(lattice, run, o, xs.data() + j, width, ys, xv[j], y), run);
+    for (int j = 0; j < width; ++j, p += 3) {
+      // valueOf's octave sum, with the lattice rows of this plane row at hand.
+      float total = 0;
+      for (int i = 0; i < o.count; ++i) {
+        const Cut cx = xs[static_cast<size_t>(i) * width + j];
+        const float* r0 = rows[i] + cx.cell;
+        const float* r1 = r0 + lattice.width;
+        const float top = r0[0] + (r0[1] - r0[0]) * cx.frac;
+        const float bottom = r1[0] + (r1[1] - r1[0]) * cx.frac;
+        total += (top + (bottom - top) * ys[i].frac) * o.weight[i];
+      }
+      shade(p, finishValue(run, o, total, xv[j], y));
+    }
   }
 }
 
