@@ -242,16 +242,7 @@ void HistogramAction::applyOnImage() {
   ImageDocument* d = ws_.startWholeImage(Workspace::WholeImageOrder::PrepareFirst);
   if (!d) return;
   processRegion(d->Backup, d->Image);
-  const CapturedEffects& e = ws_.paintEngine().effects;
-  if (e.transparency > 0 || !e.allEnabled() || e.jitter > 0 || e.bitNoise > 0 || e.restrictionCount > 0) {
-    RestrictionTest restriction = ws_.restrictionTest();
-    BlendResultIntoImage(*d, e.transparency, e, restriction, ws_.random, ws_.passProgress());
-    ws_.CommitImage();
-  } else {
-    ws_.RestoreImage();
-  }
-  // The panel's chart counts the result on a worker thread.
-  ws_.RefreshView();
+  ws_.endResultBlend(*d);
 }
 
 void HistogramAction::selected() { refreshHistogram(); }

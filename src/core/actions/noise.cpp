@@ -516,15 +516,7 @@ void NoiseAction::applyOnImage() {
     passRows(d->Height, d->Width, splitTextureRows, ws_.passProgress(),
              [&](int r0, int r1) { textureRows(d->BackupBitmap, l, run, r0, r1); });
   }
-  const CapturedEffects& e = ws_.paintEngine().effects;
-  if (e.transparency > 0 || !e.allEnabled() || e.jitter > 0 || e.bitNoise > 0 || e.restrictionCount > 0) {
-    RestrictionTest restriction = ws_.restrictionTest();
-    BlendResultIntoImage(*d, e.transparency, e, restriction, ws_.random, ws_.passProgress());
-    ws_.CommitImage();
-  } else {
-    ws_.RestoreImage();
-  }
-  ws_.RefreshView();
+  ws_.endResultBlend(*d);
 }
 
 }  // namespace q24

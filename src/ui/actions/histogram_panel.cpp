@@ -18,6 +18,7 @@
 #include "actions/action_panel.h"
 #include "actions/histogram.h"
 #include "actions/lut_editor.h"
+#include "actions/panel_hooks.h"
 #include "actions/series_chart.h"
 #include "app/workspace.h"
 
@@ -124,15 +125,8 @@ void histogramPanelHook(ActionPanel& panel) {
 
   auto show = [&ws, action, chart, users] {
     chart->showCounts();
-    if (!users) return;
-    QStringList descriptions;
-    for (const QString& path : action->userFiles()) descriptions << ws.ReadUserFile(path, false);
-    QStringList shown;
-    for (int r = 0; r < users->count(); ++r) shown << users->item(r)->text();
-    if (shown == descriptions) return;
+    if (!showUserFileRows(users, ws, action->userFiles())) return;
     const QSignalBlocker quiet(users);
-    users->clear();
-    users->addItems(descriptions);
     users->setCurrentRow(action->settings.userIndex);
   };
   show();

@@ -14,6 +14,7 @@
 
 #include "actions/histogram.h"
 #include "actions/noise.h"
+#include "action_workspace_fixture.h"
 #include "app/fake_port.h"
 #include "app/workspace.h"
 #include "base/fixed.h"
@@ -22,74 +23,38 @@
 namespace q24 {
 namespace {
 
-using testing::FakePort;
-using Button = Workspace::MouseButton;
-using Keys = Workspace::KeyState;
-using Rgb = std::array<int, 3>;
 
 enum Row { HistoRow = 11, NoiseRow = 12 };
 
-class HistoNoiseTest : public ::testing::Test {
+class HistoNoiseTest : public testing::ActionWorkspaceTest {
  protected:
   void SetUp() override {
-    QFile::remove(SettingsStore::filePath());
-    ws.firstShow();
-    ws.random.seed(5);
-    ws.directories.ImageUser = user.path();
-    ws.RebuildUserFileLists();
-    port.onDialog = [&](Dialog d) {
-      if (d == Dialog::NewImage) ws.acceptNewImage(width, height, 0);
-      if (d == Dialog::UserSave) ws.SaveUserFile(saveName, QStringLiteral("my table"));
-    };
+    ActionWorkspaceTest::SetUp();
+    saveDescription = QStringLiteral("my table");
   }
-  void TearDown() override { QFile::remove(SettingsStore::filePath()); }
-
-  // A new picture where every pixel differs; its slot.
-  int newPicture(int w = 30, int h = 20) {
-    width = w;
-    height = h;
-    ws.SettingsClick(1);
-    ImageDocument& d = ws.document(ws.CurrentIndex());
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) {
-        uint8_t* p = d.ImageBitmap.pictureRow(y) + 3 * x;
-        p[0] = static_cast<uint8_t>(x * 8 + y);
-        p[1] = static_cast<uint8_t>(y * 12 + x * 3);
-        p[2] = static_cast<uint8_t>(255 - 5 * x - 2 * y);
-      }
-    d.BackupBitmap.copyFrom(d.ImageBitmap);
-    return ws.CurrentIndex();
-  }
-  ImageDocument& doc(int slot) { return ws.document(slot); }
   std::vector<uint8_t> pixels(int slot) {
     const Plane24& p = doc(slot).ImageBitmap;
     std::vector<uint8_t> v;
     for (int r = 0; r < p.height(); ++r) v.insert(v.end(), p.row(r), p.row(r) + 3 * p.width());
     return v;
   }
-  void set(const char* name, double value) {
-    ActionModule* m = ws.currentModule();
-    const ParamDecl* p = m->parameters().find(name);
-    ASSERT_NE(p, nullptr) << name;
-    ws.setActionParameter(*m, *p, value);
-  }
-  // A stroke of a solid rectangle over the whole picture.
-  void paintAll(int slot) {
-    ws.brush.FallFact = 0;
-    ws.brush.Capacity = FixedOne;
-    ws.popupClick(PopupMenu::PMenu12, 5);  // "Rectangle Filled  (border = 1)"
-    const ImageDocument& d = doc(slot);
-    ws.PaintViewMouseDown(slot, Button::Left, Keys{}, 0, 0);
-    ws.PaintViewMouseMove(slot, Keys{}, d.Width - 1, d.Height - 1);
-    ws.PaintViewMouseUp(slot, Button::Left, Keys{}, d.Width - 1, d.Height - 1);
+  // The pixels the brush covered fully equal those of the whole-image pass;
+  // how many there were.
+  int compareCovered(int brushed, int whole, int tag) {
+    int covered = 0;
+    for (int y = 0; y < doc(brushed).Height; ++y)
+      for (int x = 0; x < doc(brushed).Width; ++x) {
+        if (doc(brushed).WorkMaskBitmap.pictureRow(y)[x] != 255) continue;
+        ++covered;
+        for (int k = 0; k < 3; ++k)
+          if (doc(brushed).ImageBitmap.pictureRow(y)[3 * x + k] != doc(whole).ImageBitmap.pictureRow(y)[3 * x + k]) {
+            ADD_FAILURE() << tag << " at " << x << "," << y;
+            return covered;
+          }
+      }
+    return covered;
   }
   HistogramAction& histo() { return *ws.findAction<HistogramAction>(); }
-
-  FakePort port;
-  Workspace ws{port};
-  QTemporaryDir user;
-  QString saveName = QStringLiteral("mine");
-  int width = 30, height = 20;
 };
 
 // --- histogram ----------------------------------------------------------------------------
@@ -108,16 +73,7 @@ TEST_F(HistoNoiseTest, HistogramBrushAtFullCoverageEqualsTheWholeImagePass) {
     histo().refreshHistogram();
     const std::vector<uint8_t> original = pixels(brushed);
     paintAll(brushed);
-    int covered = 0;
-    for (int y = 0; y < 20; ++y)
-      for (int x = 0; x < 30; ++x) {
-        if (doc(brushed).WorkMaskBitmap.pictureRow(y)[x] != 255) continue;
-        ++covered;
-        for (int k = 0; k < 3; ++k)
-          ASSERT_EQ(doc(brushed).ImageBitmap.pictureRow(y)[3 * x + k], doc(whole).ImageBitmap.pictureRow(y)[3 * x + k])
-              << row << " at " << x << "," << y;
-      }
-    EXPECT_GT(covered, 500) << row;
+    EXPECT_GT(compareCovered(brushed, whole, row), 500) << row;
     EXPECT_NE(pixels(whole), original) << row;
     ws.CloseDocument(whole, true);
     ws.CloseDocument(brushed, true);
@@ -139,9 +95,12 @@ TEST_F(HistoNoiseTest, HistogramTablesMapEveryChannelAndTheResultIsCommitted) {
     const LutTable t = predefinedLut(c.row, c.interval);
     const std::vector<uint8_t> after = pixels(slot);
     for (size_t i = 0; i < before.size(); ++i) ASSERT_EQ(after[i], t[before[i]]) << c.row << " " << c.interval;
-    if (c.row == 10 && c.interval == 128)
+    if (c.row == 10 && c.interval == 128) {
       for (uint8_t v : after) ASSERT_TRUE(v == 0 || v == 128);
-    if (c.row == 10 && c.interval <= 1) EXPECT_EQ(after, before);
+    }
+    if (c.row == 10 && c.interval <= 1) {
+      EXPECT_EQ(after, before);
+    }
     EXPECT_EQ(ws.undoRing(slot).count(), undo + 1);
     const Plane24& d = doc(slot).ImageBitmap;
     EXPECT_TRUE(std::equal(d.bits(), d.bits() + d.byteSize(), doc(slot).BackupBitmap.bits()));
@@ -326,16 +285,7 @@ TEST_F(HistoNoiseTest, NoiseBrushAtFullCoverageEqualsTheWholeImagePass) {
       // sequence as the whole picture, but as much of it.
       EXPECT_NE(pixels(brushed), original);
     } else {
-      int covered = 0;
-      for (int y = 0; y < 20; ++y)
-        for (int x = 0; x < 30; ++x) {
-          if (doc(brushed).WorkMaskBitmap.pictureRow(y)[x] != 255) continue;
-          ++covered;
-          for (int k = 0; k < 3; ++k)
-            ASSERT_EQ(doc(brushed).ImageBitmap.pictureRow(y)[3 * x + k], doc(whole).ImageBitmap.pictureRow(y)[3 * x + k])
-                << c.kind << " at " << x << "," << y;
-        }
-      EXPECT_GT(covered, 500) << c.kind;
+      EXPECT_GT(compareCovered(brushed, whole, c.kind), 500) << c.kind;
     }
     ws.CloseDocument(whole, true);
     ws.CloseDocument(brushed, true);
@@ -429,7 +379,9 @@ TEST_F(HistoNoiseTest, NoiseShowsThePageOfItsKind) {
     const ParamDecl* shown = b.find(c.shown);
     ASSERT_NE(shown, nullptr) << c.shown;
     EXPECT_TRUE(m.controlShown(*shown)) << c.shown;
-    if (const ParamDecl* hidden = b.find(c.hidden)) EXPECT_FALSE(m.controlShown(*hidden)) << c.hidden;
+    const ParamDecl* hidden = b.find(c.hidden);
+    ASSERT_NE(hidden, nullptr) << c.hidden;
+    EXPECT_FALSE(m.controlShown(*hidden)) << c.hidden;
   }
 }
 
