@@ -10,6 +10,7 @@
 #include <cstring>
 #include <functional>
 #include <sstream>
+#include <vector>
 
 #include "actions/draw.h"
 #include "actions/vector_objects.h"
@@ -365,18 +366,19 @@ TEST_F(HeadlessTest, EveryParameterTakesItsListedValue) {
   const std::string listed = output();
   std::istringstream lines(listed);
   int count = 0;
-  std::string twistMode;
+  std::vector<std::string> modes;
   for (std::string line; std::getline(lines, line); ++count) {
     const size_t range = line.rfind(" (");
     ASSERT_NE(range, std::string::npos) << line;
     const std::string words = line.substr(0, range);
-    if (words.starts_with("TwistUserMode ")) twistMode = words;
+    if (words.starts_with("TwistUserMode ") || words.starts_with("histoUserMode ")) modes.push_back(words);
     EXPECT_TRUE(driver.runLine("set " + words, 1)) << line << err.str();
   }
-  // Choosing in one of the twist's lists chooses its mode too, and the mode
-  // is listed before the lists: it is given back once more after them.
-  ASSERT_FALSE(twistMode.empty());
-  EXPECT_TRUE(driver.runLine("set " + twistMode, 1)) << err.str();
+  // Choosing in one of the twist's or the histogram's lists chooses its
+  // mode too, and the mode is listed before the lists: it is given back once
+  // more after them.
+  ASSERT_EQ(modes.size(), 2u);
+  for (const std::string& mode : modes) EXPECT_TRUE(driver.runLine("set " + mode, 1)) << err.str();
   // The colours, every action's declared values, the stored settings, the
   // contour, edge-detector and grey-scale dialogs' values, the brush and
   // effects controls, the tile and texture choices, the 256 palette entries,

@@ -5,6 +5,8 @@
 #include "actions/adjust.h"
 #include "actions/colors.h"
 #include "actions/draw.h"
+#include "actions/histogram.h"
+#include "actions/noise.h"
 #include "actions/shift.h"
 #include "actions/twist.h"
 #include "actions/vector_objects.h"
@@ -27,8 +29,8 @@ constexpr std::array<ActionEntry, ActionCount> Actions{{
     {"9.   Fast IPL filters", 21, "TMenuFilterB", "IPL Filters ...", true, P::SelectionAware, false, nullptr},
     {"10. Convolution 7x7", 22, "TMenuConv", "Convolve 7x7 ...", true, P::SelectionAware, false, nullptr},
     {"11. Color twisting", 23, "TMenuTwist", "Color Twist ...", true, P::SelectionAware, false, &makeTwistAction},
-    {"12. Histogram", 24, "TMenuHisto", "Histogram & stretching...", true, P::SelectionAware, false, nullptr},
-    {"13. Noise", 25, "TMenuNoise", "Noise ...", true, P::SelectionAware, false, nullptr},
+    {"12. Histogram", 24, "TMenuHisto", "Histogram & stretching...", true, P::SelectionAware, false, &makeHistogramAction},
+    {"13. Noise", 25, "TMenuNoise", "Noise ...", true, P::SelectionAware, false, &makeNoiseAction},
     {"14. Ornaments", 26, "TMenuOrna", "Ornaments ...", false, P::PMenu14, false, nullptr},
     {"15. Cell painting", 27, "TMenuAPaint", "Cell painting ...", false, P::PMenu14, false, nullptr},
     {"16. Vectorial objects", 28, "TMenuVect", "Vectorial objects ...", false, P::None, false, &makeVectAction},

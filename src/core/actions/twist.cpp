@@ -230,16 +230,7 @@ void TwistAction::applyOnImage() {
   ImageDocument* d = ws_.startWholeImage(Workspace::WholeImageOrder::PrepareFirst);
   if (!d) return;
   ipl::applyColorTwist(d->Backup, d->Image, twist_);
-  const CapturedEffects& e = ws_.paintEngine().effects;
-  if (e.transparency > 0 || !e.allEnabled() || e.jitter > 0 || e.bitNoise > 0 || e.restrictionCount > 0) {
-    RestrictionTest restriction = ws_.restrictionTest();
-    BlendResultIntoImage(*d, e.transparency, e, restriction, ws_.random, ws_.passProgress());
-    ws_.CommitImage();
-  } else {
-    // The twisted picture becomes the picture; Backup already holds it.
-    ws_.RestoreImage();
-  }
-  ws_.RefreshView();
+  ws_.endResultBlend(*d);
 }
 
 }  // namespace q24

@@ -214,6 +214,19 @@ void ActionHost::runPixelPattern(ImageDocument& d, PixelOp& op) {
   endPixelPattern(d);
 }
 
+void ActionHost::endResultBlend(ImageDocument& d) {
+  Workspace& w = ws();
+  const CapturedEffects& e = w.paintEngine().effects;
+  if (e.transparency > 0 || !e.allEnabled() || e.jitter > 0 || e.bitNoise > 0 || e.restrictionCount > 0) {
+    RestrictionTest restriction = restrictionTest();
+    BlendResultIntoImage(d, e.transparency, e, restriction, w.random, passProgress());
+    w.CommitImage();
+  } else {
+    w.RestoreImage();
+  }
+  w.RefreshView();
+}
+
 void ActionHost::endPixelPattern(ImageDocument& d) {
   Workspace& w = ws();
   MixTransparency(d, w.paintEngine().effects.transparency);

@@ -96,6 +96,11 @@ class ActionHost {
   void runPixelPattern(ImageDocument& d, PixelOp& op);
   // The transparency mix of Backup back into Image, CommitImage, RefreshView.
   void endPixelPattern(ImageDocument& d);
+  // The end of a whole-image filter whose result is in Backup: with no
+  // transparency, every channel enabled and no jitter, bit noise or
+  // restriction RestoreImage makes it the picture, otherwise
+  // BlendResultIntoImage and CommitImage; then RefreshView.
+  void endResultBlend(ImageDocument& d);
 
  protected:
   ActionHost();

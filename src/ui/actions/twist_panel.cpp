@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "actions/action_panel.h"
+#include "actions/panel_hooks.h"
 #include "actions/twist.h"
 #include "app/workspace.h"
 
@@ -72,15 +73,7 @@ void twistPanelHook(ActionPanel& panel) {
       QLineEdit* cell = (*cells)[i];
       if (entryValue(cell->text()) != v) cell->setText(entryText(v));
     }
-    if (!users) return;
-    QStringList descriptions;
-    for (const QString& path : action->userFiles()) descriptions << ws.ReadUserFile(path, false);
-    QStringList shown;
-    for (int r = 0; r < users->count(); ++r) shown << users->item(r)->text();
-    if (shown == descriptions) return;
-    const QSignalBlocker quiet(users);
-    users->clear();
-    users->addItems(descriptions);
+    showUserFileRows(users, ws, action->userFiles());
   };
   show();
   QObject::connect(&ws, &Workspace::actionParametersChanged, grid, show);

@@ -17,6 +17,7 @@
 #include "actions/colors.h"
 #include "actions/shift.h"
 #include "actions/twist.h"
+#include "action_workspace_fixture.h"
 #include "app/fake_port.h"
 #include "app/workspace.h"
 #include "base/fixed.h"
@@ -32,46 +33,11 @@ using Rgb = std::array<int, 3>;
 
 enum Row { AdjustRow = 1, ColorsRow = 2, ShiftRow = 5, TwistRow = 10 };
 
-class ColourActionsTest : public ::testing::Test {
+class ColourActionsTest : public testing::ActionWorkspaceTest {
  protected:
-  void SetUp() override {
-    QFile::remove(SettingsStore::filePath());
-    ws.firstShow();
-    ws.random.seed(5);
-    ws.directories.ImageUser = user.path();
-    ws.RebuildUserFileLists();
-  }
-  void TearDown() override { QFile::remove(SettingsStore::filePath()); }
-
-  // A new picture where every pixel differs; its slot.
-  int newPicture(int w = 30, int h = 20) {
-    port.onDialog = [&, w, h](Dialog d) {
-      if (d == Dialog::NewImage) ws.acceptNewImage(w, h, 0);
-      if (d == Dialog::UserSave) ws.SaveUserFile(saveName, QStringLiteral("my twist"));
-    };
-    ws.SettingsClick(1);
-    ImageDocument& d = ws.document(ws.CurrentIndex());
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) {
-        uint8_t* p = d.ImageBitmap.pictureRow(y) + 3 * x;
-        p[0] = static_cast<uint8_t>(x * 8 + y);
-        p[1] = static_cast<uint8_t>(y * 12 + x * 3);
-        p[2] = static_cast<uint8_t>(255 - 5 * x - 2 * y);
-      }
-    d.BackupBitmap.copyFrom(d.ImageBitmap);
-    return ws.CurrentIndex();
-  }
-  ImageDocument& doc(int slot) { return ws.document(slot); }
   Rgb rgb(int slot, int x, int y) {
     const uint8_t* p = doc(slot).ImageBitmap.pictureRow(y) + 3 * x;
     return {p[2], p[1], p[0]};
-  }
-  // A parameter of the current action, set as its control sets it.
-  void set(const char* name, double value) {
-    ActionModule* m = ws.currentModule();
-    const ParamDecl* p = m->parameters().find(name);
-    ASSERT_NE(p, nullptr) << name;
-    ws.setActionParameter(*m, *p, value);
   }
   double get(const char* name) {
     ActionModule* m = ws.currentModule();
@@ -81,22 +47,6 @@ class ColourActionsTest : public ::testing::Test {
     ActionModule* m = ws.currentModule();
     ws.clickActionButton(*m, *m->parameters().find(control));
   }
-  // A stroke of a solid rectangle over the whole picture: every pixel it
-  // covers takes the action's colour exactly.
-  void paintAll(int slot) {
-    ws.brush.FallFact = 0;
-    ws.brush.Capacity = FixedOne;
-    ws.popupClick(PopupMenu::PMenu12, 5);  // "Rectangle Filled  (border = 1)"
-    const ImageDocument& d = doc(slot);
-    ws.PaintViewMouseDown(slot, Button::Left, Keys{}, 0, 0);
-    ws.PaintViewMouseMove(slot, Keys{}, d.Width - 1, d.Height - 1);
-    ws.PaintViewMouseUp(slot, Button::Left, Keys{}, d.Width - 1, d.Height - 1);
-  }
-
-  FakePort port;
-  Workspace ws{port};
-  QTemporaryDir user;
-  QString saveName = QStringLiteral("mine");
 };
 
 // --- the brush against the whole image -----------------------------------------------------

@@ -379,6 +379,27 @@ TEST(IplNoise, SequenceContinuesAcrossCalls) {
   EXPECT_EQ(pixels(*r2), pixels(*second));
 }
 
+TEST(IplNoise, RowsSplitOverThreadsContinueTheOneSequence) {
+  // Large enough for several threads: the whole picture at once equals its
+  // bottom and top halves one after the other, for both kinds.
+  for (const bool gaussian : {false, true}) {
+    OwnedImage base = randomImage(3, 1000, 800, 4);
+    OwnedImage whole = cloneImage(*base), halves = cloneImage(*base);
+    auto init = [gaussian] { return gaussian ? noiseGaussianInit(23, 3, 40) : noiseUniformInit(23, -60, 60); };
+    NoiseParam p = init();
+    ASSERT_EQ(noiseImage(*whole, p), Status::Ok);
+    NoiseParam q = init();
+    halves->setRoi({0, 0, 0, 1000, 400});
+    ASSERT_EQ(noiseImage(*halves, q), Status::Ok);
+    halves->setRoi({0, 0, 400, 1000, 400});
+    ASSERT_EQ(noiseImage(*halves, q), Status::Ok);
+    halves->deleteRoi();
+    EXPECT_EQ(pixels(*whole), pixels(*halves)) << gaussian;
+    EXPECT_EQ(p.state, q.state);
+    EXPECT_NE(pixels(*whole), pixels(*base));
+  }
+}
+
 TEST(IplNoise, ZeroNoiseLeavesThePictureUnchanged) {
   OwnedImage im = randomImage(3, 20, 10, 10);
   const std::vector<uint8_t> before = pixels(*im);

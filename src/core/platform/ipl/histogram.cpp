@@ -163,41 +163,51 @@ Status computeHisto(const Image& src, const LutTriple& luts) {
   std::array<std::array<int64_t, 256>, 3> counts{};
   std::mutex merge;
   detail::forRows(s.height, static_cast<int64_t>(s.width) * s.values, [&](int y0, int y1) {
-    // Even and odd pixels count apart, so that runs of equal values do not
-    // wait on the increment before.
-    std::vector<uint32_t> part(2 * 3 * 256, 0);
-    uint32_t* even = part.data();
-    uint32_t* odd = part.data() + 3 * 256;
+    // Four pixels in a row count into four tables, so that runs of equal
+    // values do not wait on the increment before.
+    constexpr int Tables = 4;
+    std::vector<uint32_t> part(Tables * 3 * 256, 0);
+    uint32_t* t0 = part.data();
+    uint32_t* t1 = t0 + 3 * 256;
+    uint32_t* t2 = t1 + 3 * 256;
+    uint32_t* t3 = t2 + 3 * 256;
     const int width = s.width, step = s.pixelStep;
     for (int y = y0; y < y1; ++y) {
       const uint8_t* sp = s.row(y);
       if (s.values == 1) {
         int x = 0;
         for (; x + 2 <= width; x += 2, sp += 2 * step) {
-          ++even[sp[0]];
-          ++odd[sp[step]];
+          ++t0[sp[0]];
+          ++t1[sp[step]];
         }
-        if (x < width) ++even[*sp];
+        if (x < width) ++t0[*sp];
         continue;
       }
       int x = 0;
-      for (; x + 2 <= width; x += 2, sp += 6) {
-        ++even[sp[0]];
-        ++even[256 + sp[1]];
-        ++even[512 + sp[2]];
-        ++odd[sp[3]];
-        ++odd[256 + sp[4]];
-        ++odd[512 + sp[5]];
+      for (; x + 4 <= width; x += 4, sp += 12) {
+        ++t0[sp[0]];
+        ++t0[256 + sp[1]];
+        ++t0[512 + sp[2]];
+        ++t1[sp[3]];
+        ++t1[256 + sp[4]];
+        ++t1[512 + sp[5]];
+        ++t2[sp[6]];
+        ++t2[256 + sp[7]];
+        ++t2[512 + sp[8]];
+        ++t3[sp[9]];
+        ++t3[256 + sp[10]];
+        ++t3[512 + sp[11]];
       }
-      if (x < width) {
-        ++even[sp[0]];
-        ++even[256 + sp[1]];
-        ++even[512 + sp[2]];
+      for (; x < width; ++x, sp += 3) {
+        ++t0[sp[0]];
+        ++t0[256 + sp[1]];
+        ++t0[512 + sp[2]];
       }
     }
     const std::lock_guard<std::mutex> lock(merge);
     for (int c = 0; c < s.values; ++c)
-      for (int v = 0; v < 256; ++v) counts[c][v] += int64_t{even[c * 256 + v]} + odd[c * 256 + v];
+      for (int v = 0; v < 256; ++v)
+        counts[c][v] += int64_t{t0[c * 256 + v]} + t1[c * 256 + v] + t2[c * 256 + v] + t3[c * 256 + v];
   });
 
   for (int c = 0; c < s.values; ++c) std::fill_n(used[c]->value.begin(), used[c]->num - 1, 0);

@@ -79,13 +79,20 @@ class GaussianTable {
   std::array<uint16_t, Guides> guide_{};
 };
 
+// Value i of the view (row by row, pixel by pixel, channel by channel) takes
+// draw i of the sequence, whose state is the start plus (i + 1) increments:
+// bands of rows start where they stand and may run on several threads.
 template <class Draw>
-void addNoise(const ValueView& v, Draw&& draw) {
-  for (int y = 0; y < v.height; ++y) {
-    uint8_t* p = v.row(y);
-    for (int x = 0; x < v.width; ++x, p += v.pixelStep)
-      for (int c = 0; c < v.values; ++c) p[c] = detail::saturate8(int64_t{p[c]} + draw());
-  }
+void addNoise(const ValueView& v, uint64_t start, Draw&& draw) {
+  const int64_t perRow = static_cast<int64_t>(v.width) * v.values;
+  detail::forRows(v.height, perRow, [&](int y0, int y1) {
+    uint64_t state = start + static_cast<uint64_t>(y0) * static_cast<uint64_t>(perRow) * Increment;
+    for (int y = y0; y < y1; ++y) {
+      uint8_t* p = v.row(y);
+      for (int x = 0; x < v.width; ++x, p += v.pixelStep)
+        for (int c = 0; c < v.values; ++c) p[c] = detail::saturate8(int64_t{p[c]} + draw(state));
+    }
+  });
 }
 
 }  // namespace
@@ -105,17 +112,19 @@ Status noiseImage(Image& image, NoiseParam& param) {
   const Roi a = image.area();
   const ValueView v = detail::valueView(image, a, {a.width, a.height});
   if (v.empty()) return detail::ok();
-  uint64_t state = param.state;
+  const uint64_t state = param.state;
   if (param.kind == NoiseParam::Uniform) {
     const int64_t low = std::min(param.low, param.high);
     const uint64_t span = static_cast<uint64_t>(int64_t{std::max(param.low, param.high)} - low + 1);
     // span <= 2^32, so the product of a 32-bit draw and span fits 64 bits.
-    addNoise(v, [&] { return low + static_cast<int64_t>(((nextDraw(state) >> 32) * span) >> 32); });
+    addNoise(v, state, [low, span](uint64_t& s) {
+      return low + static_cast<int64_t>(((nextDraw(s) >> 32) * span) >> 32);
+    });
   } else {
     const GaussianTable table(param.mean, param.stdDev);
-    addNoise(v, [&] { return table.draw(state); });
+    addNoise(v, state, [&table](uint64_t& s) { return table.draw(s); });
   }
-  param.state = state;
+  param.state = state + static_cast<uint64_t>(v.width) * v.height * v.values * Increment;
   return detail::ok();
 }
 
