@@ -46,33 +46,27 @@ struct MenuSetup {
   }
 };
 
-// The command run on the same picture each time.
+// The command run on the same picture each time: a command that changes
+// the size gets the picture back between runs, outside the timing.
 template <class Prepare>
-void command(benchmark::State& state, int tag, Prepare prepare) {
+void command(benchmark::State& state, int tag, Prepare prepare, bool resizes = false) {
   MenuSetup s;
   prepare(s.ws->imageMenu);
   for (auto _ : state) {
     s.ws->SettingsClick(tag);
     benchmark::ClobberMemory();
+    if (!resizes) continue;
+    state.PauseTiming();
+    s.restore();
+    state.ResumeTiming();
   }
 }
 void command(benchmark::State& state, int tag) {
   command(state, tag, [](ImageMenuSettings&) {});
 }
-
-// A command that changes the size: the picture is put back between runs,
-// outside the timing.
 template <class Prepare>
 void sizeCommand(benchmark::State& state, int tag, Prepare prepare) {
-  MenuSetup s;
-  prepare(s.ws->imageMenu);
-  for (auto _ : state) {
-    s.ws->SettingsClick(tag);
-    benchmark::ClobberMemory();
-    state.PauseTiming();
-    s.restore();
-    state.ResumeTiming();
-  }
+  command(state, tag, prepare, true);
 }
 
 // memcpy of a width x height picture's bytes.

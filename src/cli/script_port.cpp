@@ -144,13 +144,8 @@ bool ScriptPort::openDialog(Dialog dialog) {
     case Dialog::EdgeDetectors:
     case Dialog::GrayScale:
     case Dialog::AutoMask:
-    case Dialog::Resize:
-    case Dialog::Rotate:
-    case Dialog::Canvas:
-    case Dialog::Tile:
-    case Dialog::DecreaseColors:
-    case Dialog::ReduceBits:
-    case Dialog::FloatZoom:
+    // And the Image menu's dialogs.
+    default:
       break;
   }
   return true;

@@ -380,7 +380,7 @@ TEST_F(HeadlessTest, EveryParameterTakesItsListedValue) {
   ASSERT_EQ(modes.size(), 2u);
   for (const std::string& mode : modes) EXPECT_TRUE(driver.runLine("set " + mode, 1)) << err.str();
   // The colours, every action's declared values, the stored settings, the
-  // contour, edge-detector and grey-scale dialogs' values, the brush and
+  // contour, edge-detector, grey-scale and Image menu dialogs' values, the brush and
   // effects controls, the tile and texture choices, the 256 palette entries,
   // the palette file and the fall, and the five controls of the text dialog.
   int declared = 0;
@@ -388,6 +388,9 @@ TEST_F(HeadlessTest, EveryParameterTakesItsListedValue) {
     if (ActionModule* module = ws().actionModule(i))
       declared += static_cast<int>(
           std::ranges::count_if(module->parameters().decls(), [](const ParamDecl& p) { return p.hasValue(); }));
+  for (const DialogValues& d : ws().imageMenuDialogValues())
+    declared += static_cast<int>(
+        std::ranges::count_if(d.block.decls(), [](const ParamDecl& p) { return p.hasValue(); }));
   EXPECT_EQ(count, 2 + declared +
                        static_cast<int>(SettingsStore::table(ws()).size() + std::size(ContourParameters) +
                                         std::size(EdgeParameters) + std::size(GrayParameters) +

@@ -15,7 +15,7 @@ namespace q24 {
 class Workspace;
 
 struct ResizeSettings {
-  int width = 0, height = 0;  // set by the dialog from the picture
+  int width = 2, height = 2;  // set by the dialog from the picture
   int interpolation = 0;      // 0 nearest, 1 linear, 2 cubic, 3 super-sampling
   int keepRatio = 1;
   int zoom = 100;  // the dialog's zoom slider, percent
@@ -29,7 +29,7 @@ struct RotateSettings {
 enum CanvasMode { CanvasEnlarge = 0, CanvasCut = 1 };
 struct CanvasSettings {
   int mode = CanvasEnlarge;
-  int width = 0, height = 0;      // set by the dialog
+  int width = 1, height = 1;      // set by the dialog
   int offsetX = 0, offsetY = 0;   // of the old picture in the new one, picture coordinates
   int position = 4;               // 0..8, rows of three from the upper left
   int keepRatio = 1;

@@ -137,14 +137,10 @@ bool QtPort::openDialog(Dialog dialog) {
       d = std::make_unique<TGrayScaleForm>(*ws_, dialog == Dialog::AutoMask, window_);
       break;
     case Dialog::PluginBrowser: d = std::make_unique<TQPIbrowser>(*ws_, window_); break;
-    case Dialog::Resize:
-    case Dialog::Rotate:
-    case Dialog::Canvas:
-    case Dialog::Tile:
-    case Dialog::DecreaseColors:
-    case Dialog::ReduceBits:
-    case Dialog::FloatZoom:
-      d = std::make_unique<TFormDialog>(makeImageMenuForm(*ws_, dialog), window_);
+    default:
+      // The Image menu's dialogs, made wholly of declared controls.
+      if (std::unique_ptr<FormDialogModel> model = makeImageMenuForm(*ws_, dialog))
+        d = std::make_unique<TFormDialog>(std::move(model), window_);
       break;
   }
   if (!d) return false;
