@@ -83,6 +83,23 @@ class TestImageDialogs : public QObject {
     QCOMPARE(e.ws.imageMenu.tile.countX, 2);  // closed without OK
   }
 
+  void typedSizeCountsWhenCompleteAndEnterEnlarges() {
+    ShellEnv e;
+    newPicture(e, 800, 600);
+    TFormDialog d(makeImageMenuForm(e.ws, Dialog::Canvas));
+    d.show();  // Enter reaches a shown dialog's default button
+    auto* width = child<QSpinBox>(&d, "CanvasWidthEdit");
+    width->selectAll();
+    // "1", "12", "120" alone are below the picture's width.
+    QTest::keyClicks(width, QStringLiteral("1200"));
+    QCOMPARE(child<QSpinBox>(&d, "CanvasHeightEdit")->value(), 600);
+    QTest::keyClick(width, Qt::Key_Return);
+    QCOMPARE(d.result(), int(QDialog::Accepted));
+    QCOMPARE(e.ws.imageMenu.canvas.width, 1200);
+    QCOMPARE(e.ws.imageMenu.canvas.height, 900);
+    QCOMPARE(e.ws.imageMenu.canvas.mode, int(CanvasEnlarge));
+  }
+
   void menuCommandRunsThroughTheRealDialog() {
     ShellEnv e;
     newPicture(e, 10, 8);

@@ -114,6 +114,9 @@ QWidget* DeclaredPanel::makeControl(const ParamDecl& p, QWidget* cell) {
     }
     case ParamKind::Spin: {
       auto* edit = makeEdit(cell, p.control, min, max);
+      // A typed number counts once it is complete (Enter, or the focus
+      // leaving): its first digits alone could be out of a coupled range.
+      edit->setKeyboardTracking(false);
       connect(edit, &QSpinBox::valueChanged, this, [this, &p](int v) { edited(p, v); });
       return edit;
     }
@@ -141,6 +144,7 @@ QWidget* DeclaredPanel::makeControl(const ParamDecl& p, QWidget* cell) {
       edit->setDecimals(p.decimals > 0 ? p.decimals : 4);
       edit->setRange(p.min, p.max);
       edit->setSingleStep(p.step > 0 ? p.step : 1);
+      edit->setKeyboardTracking(false);
       connect(edit, &QDoubleSpinBox::valueChanged, this, [this, &p](double v) { edited(p, v); });
       return edit;
     }
