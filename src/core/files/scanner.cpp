@@ -22,14 +22,19 @@ namespace {
 // recursive because the progress callback of a scan lets events through.
 std::recursive_mutex saneMutex;
 bool saneStarted = false;
+// The table SANE was started through: ending goes through it even when the
+// module could no longer be found (the program's files replaced meanwhile).
+const SaneApi* startedApi = nullptr;
 
 // SANE's functions from the scanning module; null when it is missing.
 const SaneApi* sane() { return static_cast<const SaneApi*>(loadModule(SaneModuleFile, SaneModuleVersion).api); }
 
 bool startSane() {
-  if (!saneStarted && sane()) {
-    SANE_Int version = 0;
-    saneStarted = sane()->init(&version, nullptr) == SANE_STATUS_GOOD;
+  if (saneStarted) return true;
+  SANE_Int version = 0;
+  if (const SaneApi* api = sane(); api && api->init(&version, nullptr) == SANE_STATUS_GOOD) {
+    startedApi = api;
+    saneStarted = true;
   }
   return saneStarted;
 }
@@ -42,7 +47,7 @@ std::vector<ScanSource> listSources() {
   if (!startSane()) return list;
   const SANE_Device** devices = nullptr;
   // Local devices only: the network backends stay silent.
-  if (sane()->get_devices(&devices, SANE_TRUE) != SANE_STATUS_GOOD || !devices) return list;
+  if (startedApi->get_devices(&devices, SANE_TRUE) != SANE_STATUS_GOOD || !devices) return list;
   for (int i = 0; devices[i]; ++i) {
     const SANE_Device* d = devices[i];
     if (!d->name || !*d->name) continue;
@@ -227,12 +232,12 @@ ScanResult readPicture(SANE_Handle handle, const ScanProgress& progress, Plane24
   std::vector<uint8_t> line;
   // A gray or RGB frame is the whole picture; three one-colour frames make one.
   for (int frame = 0; frame < 3; ++frame) {
-    SANE_Status status = sane()->start(handle);
+    SANE_Status status = startedApi->start(handle);
     if (status == SANE_STATUS_CANCELLED) return ScanResult::Cancelled;
     if (status == SANE_STATUS_NO_DOCS) return ScanResult::NoPicture;
     if (status != SANE_STATUS_GOOD) return ScanResult::Failed;
     SANE_Parameters p{};
-    if (sane()->get_parameters(handle, &p) != SANE_STATUS_GOOD) return ScanResult::Failed;
+    if (startedApi->get_parameters(handle, &p) != SANE_STATUS_GOOD) return ScanResult::Failed;
     const RowDecoder decode = decoderOf(p);
     if (!decode || p.pixels_per_line <= 0 || p.pixels_per_line > MaxScanPixels)
       return ScanResult::Failed;
@@ -254,7 +259,7 @@ ScanResult readPicture(SANE_Handle handle, const ScanProgress& progress, Plane24
     int y = 0;
     for (;;) {
       SANE_Int n = 0;
-      status = sane()->read(handle, chunk.data(), static_cast<SANE_Int>(chunk.size()), &n);
+      status = startedApi->read(handle, chunk.data(), static_cast<SANE_Int>(chunk.size()), &n);
       if (status == SANE_STATUS_EOF) break;
       if (status == SANE_STATUS_CANCELLED) return ScanResult::Cancelled;
       if (status != SANE_STATUS_GOOD || n < 0 || static_cast<size_t>(n) > chunk.size())
@@ -290,7 +295,8 @@ QString scanningError() { return loadModule(SaneModuleFile, SaneModuleVersion).e
 void endScanning() {
   std::lock_guard lock(saneMutex);
   if (!saneStarted) return;
-  sane()->exit();
+  startedApi->exit();
+  startedApi = nullptr;
   saneStarted = false;
 }
 
@@ -345,14 +351,14 @@ ScanResult Scanner::acquire(const QString& device, const ScanProgress& progress,
   if (!startSane()) return ScanResult::Failed;
   SANE_Handle handle = nullptr;
   const QByteArray name = device.toLocal8Bit();
-  if (name.isEmpty() || sane()->open(name.constData(), &handle) != SANE_STATUS_GOOD || !handle)
+  if (name.isEmpty() || startedApi->open(name.constData(), &handle) != SANE_STATUS_GOOD || !handle)
     return ScanResult::Failed;
   // However the scan ends, the device is told so before it is closed.
   struct Device {
     SANE_Handle handle;
     ~Device() {
-      sane()->cancel(handle);
-      sane()->close(handle);
+      startedApi->cancel(handle);
+      startedApi->close(handle);
     }
   } open{handle};
   return readPicture(handle, progress, out);

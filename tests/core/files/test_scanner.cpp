@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 #include <sane/sane.h>
 
+#include <QTemporaryDir>
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "files/scanner.h"
+#include "platform/modules/module_loader.h"
 #include "files/sane_test_config.h"
 
 namespace q24 {
@@ -312,6 +315,21 @@ TEST(Scanner, OnlyTheTestBackendIsAsked) {
   EXPECT_EQ(sources[0].name, QStringLiteral("test:0"));
   EXPECT_EQ(sources[1].name, QStringLiteral("test:1"));
   EXPECT_EQ(sources[0].description, QStringLiteral("Noname frontend-tester (virtual device)"));
+}
+
+// The program's files may be replaced while it runs (an upgrade): SANE
+// still ends, and the devices still list, through the module it started with.
+TEST(Scanner, EndsThroughTheModuleItStartedWithWhenTheModuleIsGone) {
+  Q24_USE_SANE("rgb8", saneLines({"mode \"Color\"", "test-picture \"Color pattern\""}));
+  Scanner scanner;
+  ASSERT_EQ(scanner.sources().size(), 2u);
+  QTemporaryDir empty;
+  setModuleFolder(empty.path());
+  EXPECT_EQ(scanner.lookAgain().size(), 2u);
+  endScanning();
+  setModuleFolder(QString());
+  EXPECT_EQ(scanner.lookAgain().size(), 2u);
+  endScanning();
 }
 
 TEST(Scanner, NoBackendMeansNoSources) {
