@@ -119,7 +119,8 @@ const ParamDecl HistoParameters[8] = {
     {.name = "histoSeriesShown[3]", .control = "Histo_cbL", .kind = ParamKind::Check, .caption = "Luminance",
      .max = 1, .defaultValue = 1, .field = Q24_FIELD(HistoSettings, seriesShown[3]), .flags = ParamSameRow},
     {.name = "histoUserMode", .control = "Histo_RG1", .kind = ParamKind::Radio, .caption = "", .max = 1,
-     .field = Q24_FIELD(HistoSettings, userMode), .items = ModeNames, .itemControls = ModeControls},
+     .field = Q24_FIELD(HistoSettings, userMode), .items = ModeNames, .itemControls = ModeControls,
+     .columns = 1},  // one above the other: side by side the panel cuts their texts
     {.name = "histoPredefinedIndex", .control = "Histo_LB1", .kind = ParamKind::List, .caption = "Predefined",
      .max = HistoPredefinedCount - 1, .field = Q24_FIELD(HistoSettings, predefinedIndex),
      .items = HistoPredefinedNames, .flags = ParamNoCaption, .stretch = 1},
