@@ -371,7 +371,9 @@ TEST(NoiseWalks, StayInsideThePictureAndTheRectangleWhateverTheRange) {
           for (int x = 0; x < c.width; ++x) {
             const bool inside = r >= c.y0 && r < c.y1 && x >= c.x0 && x < c.x1;
             const size_t i = 3 * (static_cast<size_t>(r) * c.width + x);
-            if (!inside) ASSERT_TRUE(std::equal(&after[i], &after[i] + 3, &before[i])) << kind << " " << x << "," << r;
+            if (!inside) {
+              ASSERT_TRUE(std::equal(&after[i], &after[i] + 3, &before[i])) << kind << " " << x << "," << r;
+            }
           }
       }
 }
