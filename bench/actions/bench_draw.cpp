@@ -19,18 +19,8 @@ namespace {
 constexpr int DrawWidth = 4000, DrawHeight = 3200;
 constexpr int AddModeIndex = 4;
 
-struct DrawSetup {
-  QuietPort port;
-  std::unique_ptr<Workspace> ws;
-
-  DrawSetup() {
-    ws = std::make_unique<Workspace>(port);
-    ws->acceptNewImage(DrawWidth, DrawHeight, 0);
-    if (!ws->NewBlankDocument()) std::abort();
-    ImageDocument& d = *ws->CurrentDocument();
-    const Plane24 picture = makePicture(1, DrawWidth, DrawHeight);
-    d.ImageBitmap.copyFrom(picture);
-    d.BackupBitmap.copyFrom(picture);
+struct DrawSetup : PictureWorkspace {
+  DrawSetup() : PictureWorkspace(makePicture(1, DrawWidth, DrawHeight)) {
     ws->selectAction(0);
     auto* draw = dynamic_cast<DrawAction*>(ws->currentModule());
     if (!draw) std::abort();

@@ -19,20 +19,8 @@ constexpr int HistogramRow = 11, NoiseRow = 12;
 
 // A workspace with the picture open and an action selected; every undo
 // position already holds a picture-sized plane.
-struct ActionSetup {
-  QuietPort port;
-  std::unique_ptr<Workspace> ws;
-
-  explicit ActionSetup(int row) {
-    ws = std::make_unique<Workspace>(port);
-    ws->acceptNewImage(PictureWidth, PictureHeight, 0);
-    if (!ws->NewBlankDocument()) std::abort();
-    ImageDocument& d = *ws->CurrentDocument();
-    const Plane24 picture = makePicture();
-    d.ImageBitmap.copyFrom(picture);
-    d.BackupBitmap.copyFrom(picture);
-    ws->selectAction(row);
-  }
+struct ActionSetup : PictureWorkspace {
+  explicit ActionSetup(int row) : PictureWorkspace(makePicture()) { ws->selectAction(row); }
   void set(const char* name, double value) {
     ActionModule* m = ws->currentModule();
     ws->setActionParameter(*m, *m->parameters().find(name), value);

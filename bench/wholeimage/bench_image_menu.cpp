@@ -22,16 +22,11 @@ constexpr int MenuWidth = 6000, MenuHeight = 4000;
 
 // A workspace with the picture open and every undo position already
 // holding a picture-sized plane, as after the first few commands.
-struct MenuSetup {
-  QuietPort port;
-  std::unique_ptr<Workspace> ws;
-  Plane24 original = makePicture(1, MenuWidth, MenuHeight);
+struct MenuSetup : PictureWorkspace {
+  Plane24 original;
 
-  MenuSetup() {
-    ws = std::make_unique<Workspace>(port);
-    ws->acceptNewImage(MenuWidth, MenuHeight, 0);
-    if (!ws->NewBlankDocument()) std::abort();
-    restore();
+  MenuSetup() : MenuSetup(makePicture(1, MenuWidth, MenuHeight)) {}
+  explicit MenuSetup(Plane24 picture) : PictureWorkspace(picture), original(std::move(picture)) {
     for (int i = 0; i < ws->undo.MaxBuff; ++i) ws->PushUndo();
   }
   // The original picture back, after a command that changed the size.
