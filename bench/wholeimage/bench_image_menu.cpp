@@ -47,6 +47,10 @@ template <class Prepare>
 void command(benchmark::State& state, int tag, Prepare prepare, bool resizes = false) {
   MenuSetup s;
   prepare(s.ws->imageMenu);
+  // One untimed run first: the timed ones see memory as it is after a few
+  // commands, not the first faults of a fresh process.
+  s.ws->SettingsClick(tag);
+  if (resizes) s.restore();
   for (auto _ : state) {
     s.ws->SettingsClick(tag);
     benchmark::ClobberMemory();
@@ -68,6 +72,7 @@ void sizeCommand(benchmark::State& state, int tag, Prepare prepare) {
 void copyBase(benchmark::State& state, int width, int height) {
   const Plane24 in = makePicture(1, width, height);
   Plane24 out(width, height);
+  std::memcpy(out.bits(), in.bits(), in.byteSize());  // faulted in, as the ours side
   for (auto _ : state) {
     std::memcpy(out.bits(), in.bits(), in.byteSize());
     benchmark::ClobberMemory();
@@ -82,6 +87,7 @@ void libraryBase(benchmark::State& state, int width, int height, Call call) {
   Plane24 out(width, height);
   const cv::Mat src(MenuHeight, MenuWidth, CV_8UC3, const_cast<uint8_t*>(in.bits()), in.stride());
   cv::Mat dst(height, width, CV_8UC3, out.bits(), out.stride());
+  call(src, dst);  // faulted in, as the ours side
   for (auto _ : state) {
     call(src, dst);
     benchmark::ClobberMemory();

@@ -145,13 +145,20 @@ bool DocumentTable::ResizeDocument(int width, int height) {
   return ReplaceDocumentPicture(std::move(picture));
 }
 
-bool DocumentTable::ReplaceDocumentPicture(Plane24&& picture) {
+bool DocumentTable::ReplaceDocumentPicture(Plane24&& picture, bool undoStep) {
   ImageDocument* d = CurrentDocument();
   if (!d || picture.empty()) return false;
   const int width = picture.width(), height = picture.height();
   ws().abandonStrokeOn(current_);
   const bool hadContour = hasContour(*d);
-  if (!buildDocumentPlanes(*d, std::move(picture))) return false;
+  DocumentPlanes planes;
+  if (!makeDocumentPlanes(planes, std::move(picture))) return false;
+  if (undoStep) {
+    // The old Backup is let go of anyway: the snapshot takes it uncopied.
+    redo_[current_].clear();
+    rings_[current_].push(std::move(d->BackupBitmap), ws().undo, compressor_);
+  }
+  installDocumentPlanes(*d, std::move(planes));
   d->zoom = 100.0;
   if (hadContour) ws().setStatus(3, QStringLiteral("Contour: OFF"));
   // A new size is not a new file: the document keeps its own options.
@@ -216,13 +223,11 @@ void DocumentTable::CloseAllDocuments() {
 }
 
 void DocumentTable::CommitImage() {
-  ImageDocument* d = CurrentDocument();
-  if (d && !d->BackupBitmap.empty()) d->BackupBitmap.copyFrom(d->ImageBitmap);
+  if (ImageDocument* d = CurrentDocument()) copyPlane(d->BackupBitmap, d->ImageBitmap);
 }
 
 void DocumentTable::RestoreImage() {
-  ImageDocument* d = CurrentDocument();
-  if (d && !d->BackupBitmap.empty()) d->ImageBitmap.copyFrom(d->BackupBitmap);
+  if (ImageDocument* d = CurrentDocument()) copyPlane(d->ImageBitmap, d->BackupBitmap);
 }
 
 void DocumentTable::RefreshView(const QRect& rect) {
@@ -249,6 +254,17 @@ void DocumentTable::PushUndo() {
   redo_[current_].clear();
   rings_[current_].push(docs_[current_].BackupBitmap, ws().undo, compressor_);
   emit ws().uiStateChanged();
+}
+
+const Plane24& DocumentTable::PushUndoForRewrite() {
+  ImageDocument& d = docs_[current_];
+  redo_[current_].clear();
+  const Plane24* before = rings_[current_].pushReplacing(d.BackupBitmap, ws().undo, compressor_);
+  emit ws().uiStateChanged();
+  if (!before) return d.BackupBitmap;
+  d.Backup = ipl::header(d.BackupBitmap);
+  d.dc[ImageDocument::BackupDc] = mgl::Context(d.BackupBitmap);
+  return *before;
 }
 
 void DocumentTable::UndoStep() {

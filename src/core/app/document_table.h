@@ -45,9 +45,10 @@ class DocumentTable {
   void ActivateDocument(int slot);
   // The current document rebuilt at a new size around a blank picture, or
   // around `picture`; the contour is dropped. False, with the document as
-  // it was, when its planes cannot be made.
+  // it was, when its planes cannot be made. With `undoStep`, the picture
+  // as it was becomes the undo snapshot once the new planes exist.
   bool ResizeDocument(int width, int height);
-  bool ReplaceDocumentPicture(Plane24&& picture);
+  bool ReplaceDocumentPicture(Plane24&& picture, bool undoStep = false);
   void ReleaseDocumentBuffers(int slot);
   void CloseDocument(int slot, bool freeWindow);
   void CloseAllDocuments();
@@ -55,6 +56,11 @@ class DocumentTable {
   // --- undo ----------------------------------------------------------------
   // A snapshot of the current document's Backup before an operation.
   void PushUndo();
+  // The same for a command that then rewrites every pixel of Backup (and
+  // Image): the picture as it was, to read from. When snapshots are planes
+  // that is the snapshot itself, taken without a copy, and Backup's pixels
+  // are undefined until the command writes them; otherwise it is Backup.
+  const Plane24& PushUndoForRewrite();
   // Steps the current document back one snapshot; what it undid is kept
   // for Redo.
   void UndoStep();

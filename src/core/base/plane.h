@@ -45,6 +45,9 @@ class Plane {
   // Zero-filled. Throws std::invalid_argument for a non-positive size or one
   // beyond MaxPlaneBytes, std::bad_alloc when memory runs out.
   Plane(int width, int height);
+  // The same with undefined pixels (row padding still zero), for a plane the
+  // caller overwrites whole: it may reuse memory without clearing it.
+  static Plane uninitialized(int width, int height);
 
   Plane(Plane&&) noexcept = default;
   Plane& operator=(Plane&&) noexcept = default;
@@ -100,6 +103,8 @@ class Plane {
   }
 
  private:
+  Plane(int width, int height, PlaneMemory::Content content);
+
   bool clipBox(int& top, int& bottom, int& left, int& right) const {
     top = top < 0 ? 0 : top;
     left = left < 0 ? 0 : left;

@@ -1,24 +1,40 @@
 #include "document/document_planes.h"
 
+#include <cstring>
 #include <new>
+
+#include "platform/ipl/detail.h"
 
 namespace q24 {
 
-bool buildDocumentPlanes(ImageDocument& d, Plane24&& picture) {
-  // Everything is made before the document lets go of its planes.
-  Plane24 backup;
-  Plane8 mask, workMask;
+bool makeDocumentPlanes(DocumentPlanes& planes, Plane24&& picture) {
+  if (picture.empty()) return false;
+  const int w = picture.width(), h = picture.height();
   try {
-    backup = picture.clone();
-    mask = Plane8(picture.width(), picture.height());
-    workMask = Plane8(picture.width(), picture.height());
+    planes.backup = Plane24::uninitialized(w, h);
+    planes.mask = Plane8(w, h);
+    planes.workMask = Plane8(w, h);
   } catch (const std::bad_alloc&) {
     return false;
   }
-  d.ImageBitmap = std::move(picture);
-  d.BackupBitmap = std::move(backup);
-  d.MaskBitmap = std::move(mask);
-  d.WorkMaskBitmap = std::move(workMask);
+  planes.image = std::move(picture);
+  copyPlane(planes.backup, planes.image);
+  return true;
+}
+
+void copyPlane(Plane24& dst, const Plane24& src) {
+  if (dst.width() != src.width() || dst.height() != src.height() || src.empty()) return;
+  const size_t stride = static_cast<size_t>(src.stride());
+  ipl::detail::forRows(src.height(), src.width(), [&](int r0, int r1) {
+    std::memcpy(dst.row(r0), src.row(r0), stride * (r1 - r0));
+  });
+}
+
+void installDocumentPlanes(ImageDocument& d, DocumentPlanes&& planes) {
+  d.ImageBitmap = std::move(planes.image);
+  d.BackupBitmap = std::move(planes.backup);
+  d.MaskBitmap = std::move(planes.mask);
+  d.WorkMaskBitmap = std::move(planes.workMask);
   d.ContourBitmap.reset();
   d.Contour.reset();
   d.Width = d.ImageBitmap.width();
@@ -31,6 +47,12 @@ bool buildDocumentPlanes(ImageDocument& d, Plane24&& picture) {
   d.dc[ImageDocument::BackupDc] = mgl::Context(d.BackupBitmap);
   d.dc[ImageDocument::MaskDc] = mgl::Context(d.MaskBitmap);
   d.dc[ImageDocument::WorkMaskDc] = mgl::Context(d.WorkMaskBitmap);
+}
+
+bool buildDocumentPlanes(ImageDocument& d, Plane24&& picture) {
+  DocumentPlanes planes;
+  if (!makeDocumentPlanes(planes, std::move(picture))) return false;
+  installDocumentPlanes(d, std::move(planes));
   return true;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "files/png_stream.h"
 
@@ -73,8 +74,8 @@ std::shared_ptr<PngSnapshot> SnapshotCompressor::start(const Plane24& picture, i
 
 // --- the ring ------------------------------------------------------------------------
 
-void UndoRing::push(const Plane24& backup, const UndoSettings& settings, SnapshotCompressor& compressor) {
-  if (backup.empty()) return;
+UndoRing::Position* UndoRing::advance(const Plane24& backup, const UndoSettings& settings,
+                                      SnapshotCompressor& compressor) {
   refit(settings.MaxBuff);
   top_ += 1;
   if (top_ >= settings.MaxBuff) top_ = 0;
@@ -87,23 +88,57 @@ void UndoRing::push(const Plane24& backup, const UndoSettings& settings, Snapsho
   }
   p.width = backup.width();
   p.height = backup.height();
-  if (settings.BufferType != 0) {
-    p.plane = {};
-    p.png = compressor.start(backup, settings.pngLevel());
-    p.valid = p.png != nullptr;
-    return;
-  }
+  if (settings.BufferType == 0) return &p;
+  p.plane = {};
+  p.png = compressor.start(backup, settings.pngLevel());
+  p.valid = p.png != nullptr;
+  return nullptr;
+}
+
+void UndoRing::push(const Plane24& backup, const UndoSettings& settings, SnapshotCompressor& compressor) {
+  if (backup.empty()) return;
+  Position* p = advance(backup, settings, compressor);
+  if (!p) return;
   try {
-    if (p.plane.width() != backup.width() || p.plane.height() != backup.height()) {
-      p.plane = {};
-      p.plane = backup.clone();
+    if (p->plane.width() != backup.width() || p->plane.height() != backup.height()) {
+      p->plane = {};
+      p->plane = backup.clone();
     } else {
-      p.plane.copyFrom(backup);
+      p->plane.copyFrom(backup);
     }
-    p.valid = true;
+    p->valid = true;
   } catch (const std::bad_alloc&) {
-    p.plane = {};
+    p->plane = {};
   }
+}
+
+void UndoRing::push(Plane24&& backup, const UndoSettings& settings, SnapshotCompressor& compressor) {
+  if (backup.empty()) return;
+  Position* p = advance(backup, settings, compressor);
+  if (!p) return;
+  p->plane = std::move(backup);
+  p->valid = true;
+}
+
+const Plane24* UndoRing::pushReplacing(Plane24& backup, const UndoSettings& settings,
+                                       SnapshotCompressor& compressor) {
+  if (backup.empty()) return nullptr;
+  Position* p = advance(backup, settings, compressor);
+  if (!p) return nullptr;
+  Plane24 spare;
+  if (p->plane.width() == backup.width() && p->plane.height() == backup.height()) {
+    spare = std::move(p->plane);
+  } else {
+    p->plane = {};
+    try {
+      spare = Plane24::uninitialized(backup.width(), backup.height());
+    } catch (const std::bad_alloc&) {
+      return nullptr;  // the position stays invalid, as when push() runs out
+    }
+  }
+  p->plane = std::exchange(backup, std::move(spare));
+  p->valid = true;
+  return &p->plane;
 }
 
 bool UndoRing::newestUsable() {

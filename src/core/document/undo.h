@@ -76,6 +76,15 @@ class UndoRing {
   // PushUndo: the snapshot of `backup` goes to the next position, the
   // oldest being overwritten when the ring is full.
   void push(const Plane24& backup, const UndoSettings& settings, SnapshotCompressor& compressor);
+  // The same for a picture the caller lets go of: kept as it is, not copied,
+  // when snapshots are planes.
+  void push(Plane24&& backup, const UndoSettings& settings, SnapshotCompressor& compressor);
+  // The same for a command that then rewrites every pixel of `backup`: when
+  // snapshots are planes, the snapshot takes `backup` itself and hands back
+  // a plane of its size with undefined pixels (the one the position held,
+  // when it fits), and the result is the snapshot. Otherwise the snapshot
+  // is taken as by push(), `backup` stays, and the result is nullptr.
+  const Plane24* pushReplacing(Plane24& backup, const UndoSettings& settings, SnapshotCompressor& compressor);
   // Whether the newest position holds a usable snapshot (waits for its
   // compression); false also when the ring is empty.
   bool newestUsable();
@@ -104,6 +113,11 @@ class UndoRing {
   bool storedAsPng(int position) const { return pos_[position].png != nullptr; }
 
  private:
+  struct Position;
+  // The next position, emptied and sized for `backup`; nullptr when the
+  // snapshot went to the compressor.
+  Position* advance(const Plane24& backup, const UndoSettings& settings, SnapshotCompressor& compressor);
+
   struct Position {
     bool valid = false;
     int width = 0;

@@ -98,17 +98,25 @@ GrayConversion::GrayConversion(const GraySettings& s) {
   }
 }
 
-void GrayConversion::rows(Plane24& image, int top, int bottom) const {
-  const int w = image.width();
-  for (int r = top; r < bottom; ++r) {
-    uint8_t* p = image.row(r);
-    for (int x = 0; x < w; ++x, p += 3) {
-      const int32_t high = high_[0] * p[0] + high_[1] * p[1] + high_[2] * p[2];
-      const int32_t low = low_[0] * p[0] + low_[1] * p[1] + low_[2] * p[2];
-      const int32_t grey = (high + (low >> 16)) >> 15;
-      p[0] = p[1] = p[2] = static_cast<uint8_t>(grey > 255 ? 255 : grey);
-    }
+namespace {
+
+// Wider vectors where the processor has them: the three-byte pixels keep
+// the compiler from anything but 32-bit lanes.
+__attribute__((target_clones("avx2", "default"))) void grayRow(uint8_t* p, int width, const int32_t* high,
+                                                               const int32_t* low) {
+  const int32_t h0 = high[0], h1 = high[1], h2 = high[2], l0 = low[0], l1 = low[1], l2 = low[2];
+  for (int x = 0; x < width; ++x, p += 3) {
+    const int32_t sumHigh = h0 * p[0] + h1 * p[1] + h2 * p[2];
+    const int32_t sumLow = l0 * p[0] + l1 * p[1] + l2 * p[2];
+    const int32_t grey = (sumHigh + (sumLow >> 16)) >> 15;
+    p[0] = p[1] = p[2] = static_cast<uint8_t>(grey > 255 ? 255 : grey);
   }
+}
+
+}  // namespace
+
+void GrayConversion::rows(Plane24& image, int top, int bottom) const {
+  for (int r = top; r < bottom; ++r) grayRow(image.row(r), image.width(), high_.data(), low_.data());
 }
 
 void GrayScalePicture(Plane24& image, const GraySettings& s) {

@@ -70,11 +70,12 @@ bool ImageMenuHost::ready() {
   return w.hasImage();
 }
 
-void ImageMenuHost::changePicture(End end, const std::function<void(ImageDocument&)>& change) {
+void ImageMenuHost::changePicture(End end,
+                                  const std::function<void(ImageDocument& d, const Plane24& before)>& change) {
   Workspace& w = ws();
   const Busy busy(w);
-  w.PushUndo();
-  change(*w.CurrentDocument());
+  const Plane24& before = w.PushUndoForRewrite();
+  change(*w.CurrentDocument(), before);
   if (end == End::Commit)
     w.CommitImage();
   else if (end == End::Restore)
@@ -93,8 +94,7 @@ void ImageMenuHost::replacePicture(const std::function<Plane24(const Plane24& ba
     w.ShowMessageBox(6);
     return;
   }
-  w.PushUndo();
-  if (!w.ReplaceDocumentPicture(std::move(picture))) {
+  if (!w.ReplaceDocumentPicture(std::move(picture), true)) {
     w.ShowMessageBox(6);
     return;
   }
@@ -104,20 +104,22 @@ void ImageMenuHost::replacePicture(const std::function<Plane24(const Plane24& ba
 
 void ImageMenuHost::NegativeImage() {
   if (!ready()) return;
-  changePicture(End::Committed, [](ImageDocument& d) {
+  changePicture(End::Committed, [](ImageDocument& d, const Plane24&) {
     ChangeAndCommit(d.ImageBitmap, d.BackupBitmap, [&d](int r0, int r1) { NegativeRows(d.ImageBitmap, r0, r1); });
   });
 }
 
 void ImageMenuHost::MirrorImage(int axis) {
   if (!ready()) return;
-  changePicture(End::Committed, [axis](ImageDocument& d) { MirrorAndCommit(d.ImageBitmap, d.BackupBitmap, axis); });
+  changePicture(End::Committed, [axis](ImageDocument& d, const Plane24& before) {
+    MirrorAndCommit(d.ImageBitmap, d.BackupBitmap, before, axis);
+  });
 }
 
 void ImageMenuHost::GrayScaleImage() {
   if (!ready() || !ws().port().openDialog(Dialog::GrayScale) || !ready()) return;
   const GrayConversion gray(ws().graySettings);
-  changePicture(End::Committed, [&gray](ImageDocument& d) {
+  changePicture(End::Committed, [&gray](ImageDocument& d, const Plane24&) {
     ChangeAndCommit(d.ImageBitmap, d.BackupBitmap, [&](int r0, int r1) { gray.rows(d.ImageBitmap, r0, r1); });
   });
 }
@@ -125,7 +127,7 @@ void ImageMenuHost::GrayScaleImage() {
 void ImageMenuHost::ReduceColorBits() {
   if (!ready() || !ws().port().openDialog(Dialog::ReduceBits) || !ready()) return;
   const ReduceBitsSettings s = imageMenu.reduceBits;
-  changePicture(End::Restore, [&s](ImageDocument& d) {
+  changePicture(End::Restore, [&s](ImageDocument& d, const Plane24&) {
     ipl::reduceBits(d.Backup, d.Image, s.noise, static_cast<ipl::DitherType>(s.method), s.levels);
   });
 }
@@ -137,8 +139,8 @@ void ImageMenuHost::DecreaseColors() {
   Workspace& w = ws();
   const GradientPalette* palette = s.fromSettings ? &w.palette : nullptr;
   bool done = true;
-  changePicture(End::Restore, [&](ImageDocument& d) {
-    done = DecreasePictureColors(d.BackupBitmap, s.colors, palette);
+  changePicture(End::Commit, [&](ImageDocument& d, const Plane24&) {
+    done = DecreasePictureColors(d.ImageBitmap, s.colors, palette);
   });
   if (!done) w.port().showError(QStringLiteral("The colours could not be reduced: not enough memory."));
 }
@@ -147,8 +149,8 @@ void ImageMenuHost::RotateImage() {
   if (!ready() || !ws().port().openDialog(Dialog::Rotate) || !ready()) return;
   const RotateSettings s = imageMenu.rotate;
   const ColorRecord background = ws().background;
-  changePicture(End::Commit, [&](ImageDocument& d) {
-    RotatePicture(d.ImageBitmap, d.BackupBitmap, s.angle, s.centerX, s.centerY, s.interpolation, background);
+  changePicture(End::Commit, [&](ImageDocument& d, const Plane24& before) {
+    RotatePicture(d.ImageBitmap, before, s.angle, s.centerX, s.centerY, s.interpolation, background);
   });
 }
 

@@ -52,9 +52,12 @@ class ImageMenuHost {
   bool ready();
   // The undo step, `change` on the document's planes, the commit (or the
   // restore of Backup into Image, or nothing when the change committed
-  // itself), the view repainted.
+  // itself), the view repainted. `change` reads the picture as it was from
+  // `before` (or from Image, which holds it too) and writes every pixel of
+  // Backup, or of Image before a commit: the undo step may have taken
+  // Backup's own plane.
   enum class End { Commit, Restore, Committed };
-  void changePicture(End end, const std::function<void(ImageDocument&)>& change);
+  void changePicture(End end, const std::function<void(ImageDocument& d, const Plane24& before)>& change);
   // The undo step, then the document rebuilt around `picture` at its size;
   // `make` builds the picture from Backup before anything changes, so a
   // failure leaves the document as it was.

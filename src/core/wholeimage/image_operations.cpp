@@ -19,12 +19,6 @@ namespace {
 // The imaging layer takes non-const headers even for its sources.
 ipl::Image sourceHeader(const Plane24& plane) { return ipl::header(const_cast<Plane24&>(plane)); }
 
-Plane24 backgroundPlane(int width, int height, ColorRecord background) {
-  Plane24 p(width, height);
-  fillColor(p, background.blue(), background.green(), background.red());
-  return p;
-}
-
 }  // namespace
 
 bool resultSizeAllowed(int64_t width, int64_t height) {
@@ -52,13 +46,13 @@ void ChangeAndCommit(Plane24& image, Plane24& backup, const std::function<void(i
   });
 }
 
-void MirrorAndCommit(Plane24& image, Plane24& backup, int axis) {
+void MirrorAndCommit(Plane24& image, Plane24& backup, const Plane24& before, int axis) {
   const int w = image.width(), h = image.height();
   const size_t bytes = static_cast<size_t>(w) * 3;
   if (axis != 0) {
     ChangeAndCommit(image, backup, [&](int r0, int r1) {
       for (int r = r0; r < r1; ++r) {
-        const uint8_t* in = backup.row(r);
+        const uint8_t* in = before.row(r);
         uint8_t* out = image.row(r) + bytes - 3;
         for (int x = 0; x < w; ++x, in += 3, out -= 3) std::memcpy(out, in, 3);
       }
@@ -66,12 +60,12 @@ void MirrorAndCommit(Plane24& image, Plane24& backup, int axis) {
     return;
   }
   // Rows r and h - 1 - r trade places together, so no row of Backup is
-  // overwritten before it is read.
+  // overwritten before it is read when `before` is Backup.
   ipl::detail::forRows((h + 1) / 2, w * 2, [&](int r0, int r1) {
     for (int r = r0; r < r1; ++r) {
       const int mirrored = h - 1 - r;
-      std::memcpy(image.row(r), backup.row(mirrored), bytes);
-      std::memcpy(image.row(mirrored), backup.row(r), bytes);
+      std::memcpy(image.row(r), before.row(mirrored), bytes);
+      std::memcpy(image.row(mirrored), before.row(r), bytes);
       std::memcpy(backup.row(r), image.row(r), bytes);
       std::memcpy(backup.row(mirrored), image.row(mirrored), bytes);
     }
@@ -84,11 +78,12 @@ void MirrorPicture(Plane24& dst, const Plane24& src, int axis) {
 }
 
 Plane24 ResizedPicture(const Plane24& src, int width, int height, int interpolation) {
-  Plane24 out(width, height);
+  Plane24 out = Plane24::uninitialized(width, height);
   ipl::Image d = ipl::header(out);
   const int interp = std::clamp(interpolation, 0, 3);
-  if (ipl::resize(d, sourceHeader(src), width, src.width(), height, src.height(), interp) == ipl::Status::NoMemory)
-    throw std::bad_alloc();
+  const ipl::Status status = ipl::resize(d, sourceHeader(src), width, src.width(), height, src.height(), interp);
+  if (status == ipl::Status::NoMemory) throw std::bad_alloc();
+  if (status != ipl::Status::Ok) out.fill(0);
   return out;
 }
 
@@ -110,14 +105,27 @@ void RotatePicture(Plane24& dst, const Plane24& src, double angle, int centerX, 
 }
 
 Plane24 PlacedPicture(const Plane24& src, int width, int height, int x, int y, ColorRecord background) {
-  Plane24 out = backgroundPlane(width, height, background);
-  const int left = std::max(0, x), right = std::min(width, x + src.width());
+  Plane24 out = Plane24::uninitialized(width, height);
+  std::vector<uint8_t> fill(static_cast<size_t>(width) * 3);
+  for (size_t i = 0; i < fill.size(); i += 3) {
+    fill[i] = background.blue();
+    fill[i + 1] = background.green();
+    fill[i + 2] = background.red();
+  }
+  // Each row is written once: background where the picture does not reach.
+  const int left = std::clamp(x, 0, width), right = std::clamp(x + src.width(), left, width);
   const int top = std::max(0, y), bottom = std::min(height, y + src.height());
-  if (left >= right || top >= bottom) return out;
-  const size_t bytes = static_cast<size_t>(right - left) * 3;
-  ipl::detail::forRows(bottom - top, right - left, [&](int r0, int r1) {
-    for (int row = top + r0; row < top + r1; ++row)
-      std::memcpy(out.pictureRow(row) + left * 3, src.pictureRow(row - y) + (left - x) * 3, bytes);
+  ipl::detail::forRows(height, width, [&](int y0, int y1) {
+    for (int row = y0; row < y1; ++row) {
+      uint8_t* o = out.pictureRow(row);
+      if (row < top || row >= bottom || left == right) {
+        std::memcpy(o, fill.data(), fill.size());
+        continue;
+      }
+      std::memcpy(o, fill.data(), static_cast<size_t>(left) * 3);
+      std::memcpy(o + left * 3, src.pictureRow(row - y) + (left - x) * 3, static_cast<size_t>(right - left) * 3);
+      std::memcpy(o + right * 3, fill.data(), static_cast<size_t>(width - right) * 3);
+    }
   });
   return out;
 }
@@ -129,7 +137,7 @@ int canvasOffset(int position, int growth, bool vertical) {
 
 Plane24 TiledPicture(const Plane24& src, int countX, int countY) {
   const int w = src.width(), h = src.height();
-  Plane24 out(w * countX, h * countY);
+  Plane24 out = Plane24::uninitialized(w * countX, h * countY);
   const size_t bytes = static_cast<size_t>(w) * 3;
   // Copies of the picture start at multiples of its height from the top, and
   // the new height is such a multiple: plane row r repeats plane row r mod h.

@@ -31,9 +31,9 @@ void MirrorPicture(Plane24& dst, const Plane24& src, int axis);
 // copied into Backup while it is still in the cache. Bands run on several
 // threads.
 void ChangeAndCommit(Plane24& image, Plane24& backup, const std::function<void(int top, int bottom)>& band);
-// Image := Backup turned upside down (axis 0) or left to right (axis 1),
-// committed the same way.
-void MirrorAndCommit(Plane24& image, Plane24& backup, int axis);
+// Image := `before` (Backup itself, or a plane of its size) turned upside
+// down (axis 0) or left to right (axis 1), committed the same way.
+void MirrorAndCommit(Plane24& image, Plane24& backup, const Plane24& before, int axis);
 
 enum ResizeInterpolation { ResizeNearest = 0, ResizeLinear = 1, ResizeCubic = 2, ResizeSuperSampling = 3 };
 // `src` scaled to width x height.

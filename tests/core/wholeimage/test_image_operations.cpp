@@ -61,13 +61,17 @@ TEST(ImageOperations, FlipAndMirrorOnOneRowAndOneColumn) {
 
 TEST(ImageOperations, FusedCommitsMatchThePlainPasses) {
   for (const auto& [w, h] : {std::pair{5, 4}, std::pair{4, 5}, std::pair{1, 1}, std::pair{300, 301}})
-    for (const int axis : {0, 1}) {
-      Plane24 expected(w, h), image(w, h), backup = marked(w, h);
-      MirrorPicture(expected, backup, axis);
-      MirrorAndCommit(image, backup, axis);
-      EXPECT_EQ(std::memcmp(image.bits(), expected.bits(), image.byteSize()), 0) << w << 'x' << h << ' ' << axis;
-      EXPECT_EQ(std::memcmp(backup.bits(), expected.bits(), image.byteSize()), 0) << w << 'x' << h << ' ' << axis;
-    }
+    for (const int axis : {0, 1})
+      for (const bool fromSnapshot : {false, true}) {
+        // Reading Backup itself, or a snapshot while Backup holds leftovers.
+        Plane24 expected(w, h), image(w, h), backup = marked(w, h);
+        const Plane24 snapshot = marked(w, h);
+        MirrorPicture(expected, snapshot, axis);
+        if (fromSnapshot) backup.fill(0x5a);
+        MirrorAndCommit(image, backup, fromSnapshot ? snapshot : backup, axis);
+        EXPECT_EQ(std::memcmp(image.bits(), expected.bits(), image.byteSize()), 0) << w << 'x' << h << ' ' << axis;
+        EXPECT_EQ(std::memcmp(backup.bits(), expected.bits(), image.byteSize()), 0) << w << 'x' << h << ' ' << axis;
+      }
   Plane24 image = marked(300, 301), backup(300, 301), expected = marked(300, 301);
   NegativePicture(expected);
   ChangeAndCommit(image, backup, [&](int r0, int r1) { NegativeRows(image, r0, r1); });
