@@ -38,13 +38,18 @@ Cut cutOf(float v, int period) {
   return {static_cast<int>(f) % period, v - f};
 }
 
+// Bilinear, down the columns first: a whole row of the texture then needs
+// the lattice interpolated down once per column (texture rows below), and a
+// single pixel gets the very same value.
+inline float down(const float* r0, const float* r1, int column, float frac) {
+  return r0[column] + (r1[column] - r0[column]) * frac;
+}
+inline float across(float left, float right, float frac) { return left + (right - left) * frac; }
+
 float sampleAt(const NoiseLattice& l, Cut x, Cut y) {
   const float* r0 = l.cells.data() + static_cast<size_t>(y.cell) * l.width;
   const float* r1 = r0 + l.width;
-  const float a = r0[x.cell], d = r0[x.cell + 1], b = r1[x.cell], c = r1[x.cell + 1];
-  const float top = a + (d - a) * x.frac;
-  const float bottom = b + (c - b) * x.frac;
-  return top + (bottom - top) * y.frac;
+  return across(down(r0, r1, x.cell, y.frac), down(r0, r1, x.cell + 1, y.frac), x.frac);
 }
 
 // The octaves' weights: octave o adds N / 0.5^o, an exact power of two.
@@ -239,7 +244,7 @@ void applyTextureValue(uint8_t* p, float v, const TextureRun& run) {
 void textureRows(Plane24& plane, const NoiseLattice& lattice, const TextureRun& run, int first, int last) {
   const Octaves o = octavesOf(run);
   const Shader shade(run);
-  const int width = plane.width();
+  const int width = plane.width(), lw = lattice.width;
   const float scale = static_cast<float>(std::max(run.scale, 1));
   // Every column's cut at every octave, once for all rows: octave i of
   // column j at [i * width + j].
@@ -247,28 +252,32 @@ void textureRows(Plane24& plane, const NoiseLattice& lattice, const TextureRun& 
   std::vector<float> xv(width);
   for (int j = 0; j < width; ++j) {
     xv[j] = static_cast<float>(j) / scale;
-    cutsOf(xv[j], lattice.width - 1, o, xs.data() + j, width);
+    cutsOf(xv[j], lw - 1, o, xs.data() + j, width);
   }
+  std::vector<int> cells(xs.size());
+  std::vector<float> fracs(xs.size());
+  for (size_t k = 0; k < xs.size(); ++k) {
+    cells[k] = xs[k].cell;
+    fracs[k] = xs[k].frac;
+  }
+  std::vector<float> line(lw), total(width);
   Cut ys[99];
-  const float* rows[99];
   for (int r = first; r < last; ++r) {
     const float y = static_cast<float>(r) / scale;
     cutsOf(y, lattice.height - 1, o, ys, 1);
-    for (int i = 0; i < o.count; ++i) rows[i] = lattice.cells.data() + static_cast<size_t>(ys[i].cell) * lattice.width;
-    uint8_t* p = plane.row(r);
-    for (int j = 0; j < width; ++j, p += 3) {
-      // valueOf's octave sum, with the lattice rows of this plane row at hand.
-      float total = 0;
-      for (int i = 0; i < o.count; ++i) {
-        const Cut cx = xs[static_cast<size_t>(i) * width + j];
-        const float* r0 = rows[i] + cx.cell;
-        const float* r1 = r0 + lattice.width;
-        const float top = r0[0] + (r0[1] - r0[0]) * cx.frac;
-        const float bottom = r1[0] + (r1[1] - r1[0]) * cx.frac;
-        total += (top + (bottom - top) * ys[i].frac) * o.weight[i];
-      }
-      shade(p, finishValue(run, o, total, xv[j], y));
+    std::fill(total.begin(), total.end(), 0.0f);
+    for (int i = 0; i < o.count; ++i) {
+      // This row of octave i, down every lattice column; then across.
+      const float* r0 = lattice.cells.data() + static_cast<size_t>(ys[i].cell) * lw;
+      const float* r1 = r0 + lw;
+      for (int c = 0; c < lw; ++c) line[c] = down(r0, r1, c, ys[i].frac);
+      const int* cell = cells.data() + static_cast<size_t>(i) * width;
+      const float* frac = fracs.data() + static_cast<size_t>(i) * width;
+      const float weight = o.weight[i];
+      for (int j = 0; j < width; ++j) total[j] += across(line[cell[j]], line[cell[j] + 1], frac[j]) * weight;
     }
+    uint8_t* p = plane.row(r);
+    for (int j = 0; j < width; ++j, p += 3) shade(p, finishValue(run, o, total[j], xv[j], y));
   }
 }
 

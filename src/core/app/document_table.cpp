@@ -260,7 +260,6 @@ const Plane24& DocumentTable::PushUndoForRewrite() {
   ImageDocument& d = docs_[current_];
   redo_[current_].clear();
   const Plane24* before = rings_[current_].pushReplacing(d.BackupBitmap, ws().undo, compressor_);
-  emit ws().uiStateChanged();
   if (!before) return d.BackupBitmap;
   d.Backup = ipl::header(d.BackupBitmap);
   d.dc[ImageDocument::BackupDc] = mgl::Context(d.BackupBitmap);

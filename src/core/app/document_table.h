@@ -60,6 +60,7 @@ class DocumentTable {
   // Image): the picture as it was, to read from. When snapshots are planes
   // that is the snapshot itself, taken without a copy, and Backup's pixels
   // are undefined until the command writes them; otherwise it is Backup.
+  // The caller announces the new state once the command is done.
   const Plane24& PushUndoForRewrite();
   // Steps the current document back one snapshot; what it undid is kept
   // for Redo.

@@ -98,8 +98,7 @@ void ImageMenuHost::replacePicture(const std::function<Plane24(const Plane24& ba
     w.ShowMessageBox(6);
     return;
   }
-  w.RefreshView();
-  emit w.uiStateChanged();
+  w.RefreshView();  // the new document state is announced already
 }
 
 void ImageMenuHost::NegativeImage() {

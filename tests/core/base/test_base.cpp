@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 
@@ -138,6 +139,40 @@ TEST(Plane, FreshPlanesAreZeroAndLargeOnesHugePageAligned) {
   EXPECT_EQ(reinterpret_cast<uintptr_t>(large.bits()) % PlaneMemory::HugePage, 0u);
   for (size_t i = 0; i < large.byteSize(); i += 4093) ASSERT_EQ(large.bits()[i], 0);
   large.bits()[large.byteSize() - 1] = 9;  // whole block writable
+}
+
+TEST(Plane, KeptBlocksServeOnlyPlanesThatAreOverwritten) {
+  PlaneMemory::trimKept();
+  const size_t bytes = PlaneMemory::HugePage * 3;
+  {
+    PlaneMemory dirty(bytes, PlaneMemory::Content::Undefined);
+    std::memset(dirty.data(), 0xab, bytes);
+  }
+  EXPECT_EQ(PlaneMemory::keptBytes(), bytes);
+  // A plane that must start clear never gets the dirty block.
+  PlaneMemory clear(bytes);
+  for (size_t i = 0; i < bytes; i += 4093) ASSERT_EQ(clear.data()[i], 0) << i;
+  EXPECT_EQ(PlaneMemory::keptBytes(), bytes);
+  // One that is overwritten whole does, aligned as a fresh one.
+  PlaneMemory reused(bytes - 100, PlaneMemory::Content::Undefined);
+  EXPECT_EQ(PlaneMemory::keptBytes(), 0u);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(reused.data()) % PlaneMemory::HugePage, 0u);
+  reused.data()[bytes - 101] = 1;
+  // Small blocks are the heap's.
+  { PlaneMemory small(1000, PlaneMemory::Content::Undefined); }
+  EXPECT_EQ(PlaneMemory::keptBytes(), 0u);
+}
+
+TEST(Plane, UninitializedPlanesKeepTheirRowPadsZero) {
+  PlaneMemory::trimKept();
+  {
+    Plane24 dirty(1001, 700);  // odd width: one pad byte a row, over 2 MiB
+    dirty.fill(0xcd);
+  }
+  const Plane24 p = Plane24::uninitialized(1001, 700);
+  ASSERT_EQ(p.rowPad(), 1);
+  for (int r = 0; r < p.height(); ++r) ASSERT_EQ(p.row(r)[3 * 1001], 0) << r;
+  EXPECT_THROW(Plane24::uninitialized(0, 3), std::invalid_argument);
 }
 
 TEST(Plane, CloneIsIndependentAndCopyNeedsSameSize) {

@@ -105,6 +105,31 @@ TEST(UndoRing, SnapshotsKeepTheirSize) {
   EXPECT_EQ(f.ring.newestWidth(), 6);
 }
 
+TEST(UndoRing, ReplacingPushTakesBackupItselfOnlyForPlaneSnapshots) {
+  for (const int type : {0, 1}) {
+    RingFixture f;
+    f.settings.BufferType = type;
+    f.ring.push(tagged(4, 3, 1), f.settings, f.compressor);
+    f.ring.push(tagged(4, 3, 2), f.settings, f.compressor);
+    Plane24 backup = tagged(4, 3, 3);
+    const uint8_t* bits = backup.bits();
+    const Plane24* before = f.ring.pushReplacing(backup, f.settings, f.compressor);
+    ASSERT_EQ(backup.width(), 4);
+    ASSERT_EQ(backup.height(), 3);
+    if (type == 0) {
+      // The snapshot is the old plane; Backup got another of its size.
+      ASSERT_NE(before, nullptr);
+      EXPECT_EQ(before->bits(), bits);
+      EXPECT_NE(backup.bits(), bits);
+    } else {
+      EXPECT_EQ(before, nullptr);
+      EXPECT_EQ(tagOf(backup), 3);
+    }
+    backup.fill(9);  // what the command then writes
+    EXPECT_EQ(f.undoAll(4, 3), (std::vector<int>{3, 2, 1})) << type;
+  }
+}
+
 TEST(UndoRing, PngRoundTripIsExact) {
   Plane24 p(37, 11);
   for (int r = 0; r < p.height(); ++r)

@@ -8,6 +8,7 @@
 #include <array>
 #include <functional>
 #include <set>
+#include <vector>
 
 #include "app/fake_port.h"
 #include "app/workspace.h"
@@ -107,6 +108,57 @@ TEST_F(ImageMenuTest, NegativeFlipAndMirrorAreOneUndoStepEachAndIgnoreTheChannel
   EXPECT_TRUE(committed());
   ws.UndoStep();
   EXPECT_EQ(pixel(1, 0), (std::array<int, 3>{1, 2, 7}));
+}
+
+TEST_F(ImageMenuTest, UndoAndRedoGiveBackBothPicturesWhateverTheSnapshotKind) {
+  // The snapshot may take Backup's own plane instead of a copy: Undo must
+  // still bring back the picture before, and Redo the one after, for every
+  // command and for planes as well as PNG snapshots.
+  using Play = std::function<DialogEnd(FormDialogModel&)>;
+  auto with = [](std::vector<std::pair<const char*, double>> values) -> Play {
+    return [values](FormDialogModel& f) {
+      for (const auto& [name, v] : values) set(f, name, v);
+      return DialogEnd::Open;
+    };
+  };
+  const std::vector<std::pair<int, Play>> commands = {
+      {79, nullptr},
+      {73, nullptr},
+      {74, nullptr},
+      {701, nullptr},
+      {72, with({{"ditherMethod", 3}, {"ditherLevels", 2}})},
+      {71, with({{"paletteColors", 3}})},
+      {76, with({{"rotateAngle", 30}})},
+      {75, with({{"resizeKeepRatio", 0}, {"resizeWidth", 11}, {"resizeHeight", 7}})},
+      {77, with({{"canvasKeepRatio", 0}, {"canvasWidth", 20}, {"canvasHeight", 12}})},
+      {78, with({{"tileCountX", 2}, {"tileCountY", 3}})},
+  };
+  auto picture = [&] {
+    const Plane24& p = doc().ImageBitmap;
+    return std::vector<uint8_t>(p.bits(), p.bits() + p.byteSize());
+  };
+  for (const int bufferType : {0, 1}) {
+    ws.undo.BufferType = bufferType;
+    newImage(16, 10);
+    for (const auto& [tag, play] : commands) {
+      SCOPED_TRACE(testing::Message() << "command " << tag << ", snapshots of kind " << bufferType);
+      const std::vector<uint8_t> before = picture();
+      const int width = doc().Width, height = doc().Height;
+      ASSERT_EQ(run(tag, play), 1);
+      const std::vector<uint8_t> after = picture();
+      EXPECT_TRUE(committed());
+      ws.UndoStep();
+      ASSERT_EQ(doc().Width, width);
+      ASSERT_EQ(doc().Height, height);
+      EXPECT_EQ(picture(), before);
+      EXPECT_TRUE(committed());
+      ws.RedoStep();
+      EXPECT_EQ(picture(), after);
+      EXPECT_TRUE(committed());
+      ws.UndoStep();
+      EXPECT_EQ(picture(), before);
+    }
+  }
 }
 
 TEST_F(ImageMenuTest, ResizeChangesTheSizeAndUndoBringsTheOldPictureBack) {
