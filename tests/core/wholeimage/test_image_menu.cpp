@@ -141,7 +141,7 @@ TEST_F(ImageMenuTest, UndoAndRedoGiveBackBothPicturesWhateverTheSnapshotKind) {
     ws.undo.BufferType = bufferType;
     newImage(16, 10);
     for (const auto& [tag, play] : commands) {
-      SCOPED_TRACE(testing::Message() << "command " << tag << ", snapshots of kind " << bufferType);
+      SCOPED_TRACE(::testing::Message() << "command " << tag << ", snapshots of kind " << bufferType);
       const std::vector<uint8_t> before = picture();
       const int width = doc().Width, height = doc().Height;
       ASSERT_EQ(run(tag, play), 1);

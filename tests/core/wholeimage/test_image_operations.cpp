@@ -67,7 +67,7 @@ TEST(ImageOperations, FusedCommitsMatchThePlainPasses) {
         Plane24 expected(w, h), image(w, h), backup = marked(w, h);
         const Plane24 snapshot = marked(w, h);
         MirrorPicture(expected, snapshot, axis);
-        if (fromSnapshot) backup.fill(0x5a);
+        if (fromSnapshot) backup.fillBox(0x5a, 0, h, 0, w);  // pads stay zero, as in any plane
         MirrorAndCommit(image, backup, fromSnapshot ? snapshot : backup, axis);
         EXPECT_EQ(std::memcmp(image.bits(), expected.bits(), image.byteSize()), 0) << w << 'x' << h << ' ' << axis;
         EXPECT_EQ(std::memcmp(backup.bits(), expected.bits(), image.byteSize()), 0) << w << 'x' << h << ' ' << axis;
