@@ -1,0 +1,639 @@
+#include "actions/warp_kernels.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "actions/pixel_contract.h"
+#include "base/fixed.h"
+#include "platform/ipl/detail.h"
+
+namespace q24 {
+
+namespace {
+
+constexpr double Pi = 3.14159265358979323846;
+constexpr double InvPi = 0.3183098861837907;
+constexpr double InvTwoPi = 0.15915494309189535;
+constexpr double TwoOverPi = 0.6366197723675814;
+
+// SampleSource bound once per warp: AA bilinear or nearest, Plain when
+// nothing stands between the sample and the pixel.
+template <bool AA, bool Plain>
+struct Sampler {
+  const uint8_t* base;
+  ptrdiff_t stride;
+  int maxX, maxY;
+  int32_t t;
+  std::array<bool, 3> enabled;
+  ChannelLimits limits;
+
+  void operator()(uint8_t* dst, double w, double u) const {
+    // A NaN lands on 0 as a negative value would.
+    w = w > 0 ? (w < maxY ? w : maxY) : 0.0;
+    u = u > 0 ? (u < maxX ? u : maxX) : 0.0;
+    int v[3];
+    if constexpr (!AA) {
+      const int r = static_cast<int>(std::nearbyint(w));
+      const int c = static_cast<int>(std::nearbyint(u));
+      if ((r | c) == 0) return;
+      const uint8_t* s = base + r * stride + 3 * c;
+      v[0] = s[0];
+      v[1] = s[1];
+      v[2] = s[2];
+    } else {
+      const int u0 = static_cast<int>(u);
+      const int w0 = static_cast<int>(w);
+      const double fu = u - u0, fw = w - w0;
+      const uint8_t* a = base + w0 * stride + 3 * u0;
+      const uint8_t* b = u0 < maxX ? a + 3 : a;
+      const uint8_t* c = w0 < maxY ? a + stride : a;
+      const uint8_t* d = u0 < maxX ? c + 3 : c;
+      for (int k = 0; k < 3; ++k) {
+        const double top = (1 - fu) * a[k] + fu * b[k];
+        const double bottom = (1 - fu) * c[k] + fu * d[k];
+        v[k] = static_cast<int>((1 - fw) * top + fw * bottom + 0.5);
+      }
+    }
+    if constexpr (Plain) {
+      dst[0] = static_cast<uint8_t>(v[0]);
+      dst[1] = static_cast<uint8_t>(v[1]);
+      dst[2] = static_cast<uint8_t>(v[2]);
+    } else {
+      for (int k = 0; k < 3; ++k)
+        if (enabled[k])
+          dst[k] = static_cast<uint8_t>(
+              limits.clamp(static_cast<int>((int64_t{t} * dst[k] + int64_t{FixedOne - t} * v[k]) >> 22), k));
+    }
+  }
+};
+
+template <class F>
+void withSampler(const WarpTarget& t, F&& f) {
+  const Plane24& b = *t.backup;
+  const bool plain = t.transparency == 0 && t.enabled[0] && t.enabled[1] && t.enabled[2] && t.limits.open();
+  const auto make = [&]<bool AA, bool Plain>() {
+    return Sampler<AA, Plain>{b.row(0), b.stride(), b.width() - 1, b.height() - 1, t.transparency, t.enabled,
+                              t.limits};
+  };
+  if (t.antialias) {
+    if (plain)
+      f(make.template operator()<true, true>());
+    else
+      f(make.template operator()<true, false>());
+  } else {
+    if (plain)
+      f(make.template operator()<false, true>());
+    else
+      f(make.template operator()<false, false>());
+  }
+}
+
+// [lo, hi) brought into 0..limit; lo and hi may be far outside it.
+struct Range {
+  int lo = 0, hi = 0;
+  bool empty() const { return hi <= lo; }
+};
+Range clipRange(double lo, double hi, int limit) {
+  const auto clip = [limit](double v) { return v > 0 ? (v < limit ? static_cast<int>(v) : limit) : 0; };
+  return {clip(lo), clip(hi)};
+}
+
+// fn(sample, w, row, columns) over the window's rows, split over the cores:
+// every row reads Backup and writes its own Image row.
+template <class RowFn>
+void eachRow(const WarpTarget& t, Range rows, Range cols, RowFn&& fn) {
+  if (rows.empty() || cols.empty()) return;
+  withSampler(t, [&](const auto& sample) {
+    ipl::detail::forRows(rows.hi - rows.lo, cols.hi - cols.lo, [&](int a, int b) {
+      for (int w = rows.lo + a; w < rows.lo + b; ++w) fn(sample, w, t.image->row(w), cols);
+    });
+  });
+}
+
+// The linear falloff of a drag warp's window: (D - |p - centre|) / D with
+// the distance toward that side, at least 0.
+double falloff(int p, int centre, double below, double above) {
+  const double D = p >= centre ? above : below;
+  if (!(D > 0)) return 0;
+  return std::max((D - std::abs(p - centre)) / D, 0.0);
+}
+
+}  // namespace
+
+void DragWarp(const WarpTarget& t, const PlaneDrag& g, bool smear, double s) {
+  if (g.still()) return;
+  const int width = t.image->width(), height = t.image->height();
+  double down = g.w1, up = height - g.w1, left = g.u1, right = width - g.u1;
+  Range rows{0, height}, cols{0, width};
+  if (smear) {
+    const double C = std::hypot(g.du(), g.dw()) * s;
+    if (!(C > 0)) return;
+    const double e = std::ceil(C);
+    rows = clipRange(g.w1 - e, g.w1 + e, height);
+    cols = clipRange(g.u1 - e, g.u1 + e, width);
+    down = up = left = right = C;
+  }
+  if (rows.empty() || cols.empty()) return;
+  std::vector<double> R(width);
+  for (int u = cols.lo; u < cols.hi; ++u) R[u] = falloff(u, g.u1, left, right);
+  const double dx = g.du(), dw = g.dw();
+  eachRow(t, rows, cols, [&](const auto& sample, int w, uint8_t* row, Range c) {
+    const double S = falloff(w, g.w1, down, up);
+    for (int u = c.lo; u < c.hi; ++u) sample(row + 3 * u, w - R[u] * S * dw, u - S * R[u] * dx);
+  });
+}
+
+void TrigWarp(const WarpTarget& t, const PlaneDrag& g, int type, double s) {
+  if (g.still()) return;
+  const int width = t.image->width(), height = t.image->height();
+  const double dx = g.du(), dw = g.dw();
+  const double r = std::hypot(dx, dw);
+  double k = r * InvPi;
+  const double wc = g.w0 + std::trunc(k * Pi / 2);
+  if (type == 1) k = std::max(width, height) * InvTwoPi;
+  const bool upright = std::abs(dx) <= std::abs(dw);
+  Range rows{0, height}, cols{0, width};
+  const auto window = [&](double colReach, double below, double above) {
+    cols = clipRange(g.u0 - std::ceil(colReach), g.u0 + std::ceil(colReach), width);
+    rows = clipRange(wc - std::ceil(below), wc + std::ceil(above), height);
+  };
+  if (type == 2) {
+    if (upright)
+      window(k * Pi / 2, k * 3 * Pi / 2, k * Pi / 2);
+    else
+      window(k * Pi, k * Pi, 0);
+  } else if (type == 3) {
+    if (upright)
+      window(k * 3 * Pi / 2, k * 3 * Pi / 2, k * Pi / 2);
+    else
+      window(k * Pi, 2 * Pi * k, k * Pi);
+  }
+  // The factor is a product of a column term and a row term: one cosine or
+  // sine per column and per row.
+  const auto wave = [upright, k](double v) { return upright ? std::cos(v / k) : std::sin(v / k); };
+  std::vector<double> column(width);
+  for (int u = cols.lo; u < cols.hi; ++u) column[u] = wave(u - g.u0);
+  eachRow(t, rows, cols, [&](const auto& sample, int w, uint8_t* row, Range c) {
+    const double rowTerm = wave(w - wc) * s;
+    for (int u = c.lo; u < c.hi; ++u) {
+      const double f = column[u] * rowTerm;
+      sample(row + 3 * u, w - dw * f, u - dx * f);
+    }
+  });
+}
+
+void RadialWarp(const WarpTarget& t, const PlaneDrag& g, int type, double s) {
+  if (g.still()) return;
+  const int width = t.image->width(), height = t.image->height();
+  const double r = std::hypot(g.du(), g.dw());
+  if (type == 0) {
+    const double k = r * InvPi;
+    eachRow(t, {0, height}, {0, width}, [&](const auto& sample, int w, uint8_t* row, Range c) {
+      const double ddw = w - g.w0;
+      for (int u = c.lo; u < c.hi; ++u) {
+        const double ddx = u - g.u0;
+        const double d = std::sqrt(ddx * ddx + ddw * ddw);
+        const double m = d / (k * Pi) + 1;
+        const double f = std::cos(m * d / k) / m * s;
+        sample(row + 3 * u, w - ddw * f, u - ddx * f);
+      }
+    });
+    return;
+  }
+  const double sign = type == 1 ? 1.0 : -1.0;
+  const double k = r * TwoOverPi;
+  const double e = std::ceil(k * Pi / 2);
+  eachRow(t, clipRange(g.w0 - e, g.w0 + e, height), clipRange(g.u0 - e, g.u0 + e, width),
+          [&](const auto& sample, int w, uint8_t* row, Range c) {
+            const double ddw = w - g.w0;
+            for (int u = c.lo; u < c.hi; ++u) {
+              const double ddx = u - g.u0;
+              const double d = std::sqrt(ddx * ddx + ddw * ddw);
+              const double f = d <= r ? sign * std::cos(d / k) * s : 0.0;
+              sample(row + 3 * u, w - ddw * f, u - ddx * f);
+            }
+          });
+}
+
+void TwirlWarp(const WarpTarget& t, QPoint start, QPoint end, int type) {
+  const int width = t.image->width(), height = t.image->height();
+  const int maxX = width - 1, maxY = height - 1;
+  const double x0 = start.x(), y0 = start.y();
+  const double R = std::hypot(end.x() - x0, end.y() - y0);
+  if (!(R > 0)) return;
+  const double theta = std::atan2(y0 - end.y(), end.x() - x0) * 180 / Pi;
+  const double gx = 2 * start.x() <= width ? maxX - x0 : x0;
+  const double gy = 2 * start.y() <= height ? maxY - y0 : y0;
+  const double G = std::hypot(gx, gy);
+  const double tr = std::ceil(R), l = std::ceil(G), m = std::ceil(G - R);
+  Range rows{0, height}, cols{0, width};
+  double rate = 0, reach = l;
+  switch (type) {
+    case 0:
+      cols = clipRange(x0 - tr, x0 + tr, width);
+      rows = clipRange(maxY - y0 - tr, maxY - y0 + tr, height);
+      rate = theta / tr;
+      reach = tr;
+      break;
+    case 1:
+      // A drag beyond the farthest corner leaves nothing to turn.
+      if (!(m > 0)) return;
+      rate = theta / m;
+      break;
+    default:
+      if (!(l > 0)) return;
+      rate = theta / l;
+      break;
+  }
+  constexpr double Radians = Pi / 180;
+  eachRow(t, rows, cols, [&](const auto& sample, int w, uint8_t* row, Range c) {
+    const double y = maxY - w;
+    const double oy = y0 - y;
+    for (int u = c.lo; u < c.hi; ++u) {
+      const double ox = u - x0;
+      const double d = std::sqrt(ox * ox + oy * oy);
+      const double F = type == 1 && d <= tr ? m : reach - d;
+      if (!(F > 0)) continue;
+      double phi = F * rate;
+      if (phi < 0) phi += 360;
+      const double cs = std::cos(phi * Radians), sn = std::sin(phi * Radians);
+      const double sx = x0 + ox * cs + oy * sn;
+      const double sy = y0 - (-ox * sn + oy * cs);
+      sample(row + 3 * u, maxY - sy, sx);
+    }
+  });
+}
+
+bool RemapMaps(ipl::OwnedImage& xMap, ipl::OwnedImage& yMap, int width, int height, QPoint start, QPoint end,
+               RemapKind kind, Random& random) {
+  if (start == end) return false;
+  xMap = ipl::allocateImageFP(width, height);
+  yMap = ipl::allocateImageFP(width, height);
+  if (!xMap.valid() || !yMap.valid()) return false;
+  constexpr double s = 4;
+  const double L = std::hypot(end.x() - start.x(), end.y() - start.y());
+  const int c = static_cast<int>(std::floor(L)) + 1;
+  const auto notTiny = [](double v) { return std::abs(v) < 0.01 ? 1.0 : v; };
+  const double sxRaw = end.x() - start.x(), syRaw = end.y() - start.y();
+  const double ax = notTiny(std::abs(sxRaw)), ay = notTiny(std::abs(syRaw));
+  const double sx = notTiny(sxRaw) / s, sy = notTiny(syRaw) / s;
+  const auto xRow = [&](int w) { return reinterpret_cast<float*>(xMap->row(w)); };
+  const auto yRow = [&](int w) { return reinterpret_cast<float*>(yMap->row(w)); };
+  switch (kind) {
+    case RemapKind::Explode:
+      // Plane order on one thread, so a seed gives the same picture.
+      for (int w = 0; w < height; ++w) {
+        float* xs = xRow(w);
+        float* ys = yRow(w);
+        for (int u = 0; u < width; ++u) {
+          const int r1 = random.mod(2 * c);
+          const int r2 = random.mod(2 * c);
+          xs[u] = static_cast<float>(u + (c - r1) / s);
+          ys[u] = static_cast<float>(w + (c - r2) / s);
+        }
+      }
+      break;
+    case RemapKind::Motion: {
+      const double slope = ax / ay;
+      for (int w = 0; w < height; ++w) {
+        float* xs = xRow(w);
+        float* ys = yRow(w);
+        for (int u = 0; u < width; ++u) {
+          const double q = random.mod(c) / s;
+          xs[u] = static_cast<float>(sx >= 0 ? u - q * slope : u + q * slope);
+          ys[u] = static_cast<float>(sy >= 0 ? w + q : w - q);
+        }
+      }
+      break;
+    }
+    case RemapKind::WavesVertical: {
+      std::vector<float> shift(width);
+      for (int u = 0; u < width; ++u) shift[u] = static_cast<float>(std::sin(u / sx) * sy);
+      ipl::detail::forRows(height, width, [&](int a, int b) {
+        for (int w = a; w < b; ++w) {
+          float* xs = xRow(w);
+          float* ys = yRow(w);
+          for (int u = 0; u < width; ++u) {
+            xs[u] = static_cast<float>(u);
+            ys[u] = static_cast<float>(w) + shift[u];
+          }
+        }
+      });
+      break;
+    }
+    case RemapKind::WavesHorizontal:
+      ipl::detail::forRows(height, width, [&](int a, int b) {
+        for (int w = a; w < b; ++w) {
+          const double shift = std::sin(w / sy) * sx;
+          float* xs = xRow(w);
+          float* ys = yRow(w);
+          for (int u = 0; u < width; ++u) {
+            xs[u] = static_cast<float>(u + shift);
+            ys[u] = static_cast<float>(w);
+          }
+        }
+      });
+      break;
+  }
+  return true;
+}
+
+void RemapThrough(Plane24& image, Plane24& backup, const ipl::Image& xMap, const ipl::Image& yMap,
+                  const std::array<bool, 3>& enabled) {
+  ipl::Image dst = ipl::header(image);
+  const ipl::Image src = ipl::header(backup);
+  if (enabled[0] && enabled[1] && enabled[2]) {
+    ipl::remap(dst, src, xMap, yMap, ipl::Linear);
+    return;
+  }
+  for (int k = 0; k < 3; ++k) {
+    if (!enabled[k]) continue;
+    ipl::Image d = dst.withRoi(k + 1, 0, 0, dst.width, dst.height);
+    const ipl::Image s = src.withRoi(k + 1, 0, 0, src.width, src.height);
+    ipl::remap(d, s, xMap, yMap, ipl::Linear);
+  }
+}
+
+std::vector<ipl::Quad> QuadPieces(const QuadJob& job, int width, int height) {
+  const int maxX = width - 1, maxY = height - 1;
+  // As seen: bottom-left, bottom-right, top-right, top-left in view
+  // coordinates; the imaging layer takes top-left, top-right, bottom-right,
+  // bottom-left with rows counted up.
+  const auto quad = [maxY](QPoint bl, QPoint br, QPoint tr, QPoint tl) {
+    ipl::Quad q;
+    const QPoint order[4] = {tl, tr, br, bl};
+    for (int i = 0; i < 4; ++i) q[i] = {double(order[i].x()), double(maxY - order[i].y())};
+    return q;
+  };
+  const auto& c = job.corners;
+  std::vector<ipl::Quad> pieces{quad(c[0], c[1], c[2], c[3])};
+  if (job.fullHouse) {
+    const QPoint B0(0, maxY), B1(maxX, maxY), B2(maxX, 0), B3(0, 0);
+    pieces.push_back(quad(B0, B1, c[1], c[0]));
+    pieces.push_back(quad(c[1], B1, B2, c[2]));
+    pieces.push_back(quad(c[3], c[2], B2, B3));
+    pieces.push_back(quad(B0, c[0], c[3], B3));
+  }
+  return pieces;
+}
+
+bool QuadWarp(Plane24& image, Plane24& backup, const QuadJob& job,
+              const std::optional<std::array<uint8_t, 3>>& background) {
+  const std::vector<ipl::Quad> pieces = QuadPieces(job, image.width(), image.height());
+  for (const ipl::Quad& q : pieces)
+    if (!ipl::quadIsConvex(q)) return false;
+  if (background) fillColor(image, (*background)[0], (*background)[1], (*background)[2]);
+  ipl::Image dst = ipl::header(image);
+  ipl::Image src = ipl::header(backup);
+  if (job.source) {
+    const ipl::Roi& r = *job.source;
+    if (job.direction == ipl::WarpDirection::RectToQuad)
+      src.setRoi(r);
+    else
+      dst.setRoi(r);
+  }
+  const int interpolation = job.antialias ? ipl::Cubic | ipl::SmoothEdge : ipl::Nearest;
+  bool ok = true;
+  for (const ipl::Quad& q : pieces) {
+    const ipl::Status status = job.bilinear ? ipl::warpBilinearQ(dst, src, q, job.direction, interpolation)
+                                            : ipl::warpPerspectiveQ(dst, src, q, job.direction, interpolation);
+    ok = ok && status == ipl::Status::Ok;
+  }
+  return ok;
+}
+
+// --- field warping ---------------------------------------------------------------------
+
+namespace {
+
+constexpr double FieldA = 0.001;
+constexpr double FieldP = 0.75;  // b = 2: the weight is squared
+
+struct PreparedLine {
+  double pu, pw, du, dw, len;     // source
+  double qu, qw, eu, ew, len2;    // destination P' and Q' - P'
+  double elen, strength;          // |Q' - P'| and |Q' - P'|^p
+  double endU, endW;              // Q'
+};
+
+}  // namespace
+
+bool FieldWarp(const WarpTarget& t, const std::vector<FieldLine>& lines, const ProgressFn& progress) {
+  const int width = t.image->width(), height = t.image->height();
+  const int maxY = height - 1;
+  if (lines.empty()) return true;
+  std::vector<PreparedLine> prepared;
+  prepared.reserve(lines.size());
+  for (const FieldLine& l : lines) {
+    QPoint p = l.p, q = l.q, pd = l.pd, qd = l.qd;
+    if (p == q) q += QPoint(1, 1);
+    if (pd == qd) qd += QPoint(1, 1);
+    PreparedLine r;
+    r.pu = p.x();
+    r.pw = maxY - p.y();
+    r.du = q.x() - r.pu;
+    r.dw = (maxY - q.y()) - r.pw;
+    r.len = std::hypot(r.du, r.dw);
+    r.qu = pd.x();
+    r.qw = maxY - pd.y();
+    r.endU = qd.x();
+    r.endW = maxY - qd.y();
+    r.eu = r.endU - r.qu;
+    r.ew = r.endW - r.qw;
+    r.len2 = r.eu * r.eu + r.ew * r.ew;
+    r.elen = std::sqrt(r.len2);
+    r.strength = std::pow(r.elen, FieldP);
+    prepared.push_back(r);
+  }
+  bool stopped = false;
+  withSampler(t, [&](const auto& sample) {
+    stopped = !passRows(height, width * static_cast<int>(prepared.size()), true, progress, [&](int r0, int r1) {
+      for (int w = r0; w < r1; ++w) {
+        uint8_t* row = t.image->row(w);
+        for (int u = 0; u < width; ++u) {
+          double sumU = 0, sumW = 0, sumWeight = 0;
+          for (const PreparedLine& L : prepared) {
+            const double xu = u - L.qu, xw = w - L.qw;
+            const double ui = (xu * L.eu + xw * L.ew) / L.len2;
+            const double vi = (xw * L.eu - xu * L.ew) / L.elen;
+            double dist;
+            if (ui <= 0)
+              dist = std::sqrt(xu * xu + xw * xw);
+            else if (ui >= 1)
+              dist = std::hypot(u - L.endU, w - L.endW);
+            else
+              dist = std::abs(vi);
+            const double su = L.pu + ui * L.du - vi * L.dw / L.len;
+            const double sw = L.pw + ui * L.dw + vi * L.du / L.len;
+            const double a = L.strength / (FieldA + dist);
+            const double weight = a * a;
+            sumU += weight * (su - u);
+            sumW += weight * (sw - w);
+            sumWeight += weight;
+          }
+          sample(row + 3 * u, w + sumW / sumWeight + 0.5, u + sumU / sumWeight + 0.5);
+        }
+      }
+    });
+  });
+  return !stopped;
+}
+
+// --- the two-pass mesh ----------------------------------------------------------------------
+
+namespace {
+
+// A coordinate along a mesh line: the knots (key, value) evaluated at the
+// positions 0..n-1. Catmull-Rom only where the keys run one way and cover
+// the positions; linear otherwise. Beyond the end knots the values keep the
+// positions' pace, so a map past the picture's edge keeps whole pixels.
+void interpolateLine(std::vector<double>& out, std::vector<std::pair<double, double>> knots, int n, bool linear) {
+  out.assign(n, 0.0);
+  const bool increasing = std::is_sorted(knots.begin(), knots.end(),
+                                         [](const auto& a, const auto& b) { return a.first <= b.first; }) &&
+                          std::adjacent_find(knots.begin(), knots.end(), [](const auto& a, const auto& b) {
+                            return a.first >= b.first;
+                          }) == knots.end();
+  const bool cubic = !linear && increasing && knots.size() >= 3 && knots.front().first <= 0 &&
+                     knots.back().first >= n - 1;
+  if (!increasing) std::stable_sort(knots.begin(), knots.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  const size_t last = knots.size() - 1;
+  std::vector<double> slope;
+  if (cubic) {
+    slope.resize(knots.size());
+    for (size_t i = 0; i <= last; ++i) {
+      const size_t a = i == 0 ? 0 : i - 1, b = i == last ? last : i + 1;
+      slope[i] = (knots[b].second - knots[a].second) / (knots[b].first - knots[a].first);
+    }
+  }
+  size_t i = 0;
+  for (int x = 0; x < n; ++x) {
+    if (x <= knots.front().first) {
+      out[x] = knots.front().second + (x - knots.front().first);
+      continue;
+    }
+    if (x >= knots.back().first) {
+      out[x] = knots.back().second + (x - knots.back().first);
+      continue;
+    }
+    while (i + 1 < last && knots[i + 1].first < x) ++i;
+    const double k0 = knots[i].first, k1 = knots[i + 1].first;
+    const double v0 = knots[i].second, v1 = knots[i + 1].second;
+    const double h = k1 - k0;
+    if (!(h > 0)) {
+      out[x] = v1;
+      continue;
+    }
+    const double t = (x - k0) / h;
+    if (!cubic) {
+      out[x] = v0 + t * (v1 - v0);
+      continue;
+    }
+    const double t2 = t * t, t3 = t2 * t;
+    out[x] = (2 * t3 - 3 * t2 + 1) * v0 + (t3 - 2 * t2 + t) * h * slope[i] + (-2 * t3 + 3 * t2) * v1 +
+             (t3 - t2) * h * slope[i + 1];
+  }
+}
+
+// Fant's resampling of one line of n pixels, `step` bytes apart: input
+// pixel u covers [F(u), F(u + 1)) of the output. Each output pixel takes the
+// input it covers, averaged over its interval (a point sample for a
+// vanishing one), truncated. Reads only in[0..n-1].
+void resampleLine(uint8_t* out, const uint8_t* in, ptrdiff_t step, int n, const std::vector<double>& F,
+                  std::vector<double>& inpos) {
+  // The input position of each output pixel's start, walking the map.
+  inpos.resize(n + 1);
+  int u = 0;
+  for (int x = 0; x <= n; ++x) {
+    while (u < n - 1 && F[u + 1] <= x) ++u;
+    const double span = F[u + 1] - F[u];
+    double p = span > 0 ? u + (x - F[u]) / span : u;
+    inpos[x] = std::clamp(p, 0.0, static_cast<double>(n));
+  }
+  for (int x = 0; x < n; ++x) {
+    double a = inpos[x], b = inpos[x + 1];
+    if (b < a) std::swap(a, b);
+    for (int k = 0; k < 3; ++k) {
+      double value;
+      if (b - a < 1e-9) {
+        value = in[std::min(static_cast<int>(a), n - 1) * step + k];
+      } else {
+        double acc = 0;
+        int c = static_cast<int>(a);
+        double from = a;
+        while (from < b && c < n) {
+          const double to = std::min<double>(b, c + 1);
+          acc += (to - from) * in[c * step + k];
+          from = to;
+          ++c;
+        }
+        value = acc / (b - a);
+      }
+      out[x * step + k] = static_cast<uint8_t>(std::min(255.0, value + 1e-6));
+    }
+  }
+}
+
+}  // namespace
+
+bool MeshWarp(Plane24& image, const Plane24& backup, const MeshGrid& source, const MeshGrid& destination,
+              bool linear, const ProgressFn& progress) {
+  const int width = image.width(), height = image.height();
+  const int cols = static_cast<int>(source.size());
+  if (cols < 2 || destination.size() != source.size()) return false;
+  const int rows = static_cast<int>(source[0].size());
+  for (int j = 0; j < cols; ++j)
+    if (static_cast<int>(source[j].size()) != rows || static_cast<int>(destination[j].size()) != rows) return false;
+  Plane24 middle;
+  try {
+    middle = Plane24(width, height);
+  } catch (const std::exception&) {
+    return false;
+  }
+  const ptrdiff_t stride = image.stride();
+  std::vector<std::pair<double, double>> knots;
+  // Pass 1: the x of every mesh column over all picture rows, source and
+  // intermediate (destination x at source y).
+  std::vector<std::vector<double>> xs(cols), xd(cols);
+  for (int j = 0; j < cols; ++j) {
+    knots.clear();
+    for (int i = 0; i < rows; ++i) knots.emplace_back(source[j][i].y(), source[j][i].x());
+    interpolateLine(xs[j], knots, height, linear);
+    for (int i = 0; i < rows; ++i) knots[i].second = destination[j][i].x();
+    interpolateLine(xd[j], knots, height, linear);
+  }
+  const auto rowPass = [&](int r0, int r1) {
+    std::vector<double> F, inpos;
+    std::vector<std::pair<double, double>> k(cols);
+    for (int y = r0; y < r1; ++y) {
+      for (int j = 0; j < cols; ++j) k[j] = {xs[j][y], xd[j][y]};
+      interpolateLine(F, k, width + 1, linear);
+      resampleLine(middle.pictureRow(y), backup.pictureRow(y), 3, width, F, inpos);
+    }
+  };
+  if (!passRows(height, width, true, progress, rowPass)) return false;
+  // Pass 2: the y of every mesh row over all picture columns, intermediate
+  // (source y at destination x) and destination.
+  std::vector<std::vector<double>> ys(rows), yd(rows);
+  for (int i = 0; i < rows; ++i) {
+    knots.clear();
+    for (int j = 0; j < cols; ++j) knots.emplace_back(destination[j][i].x(), source[j][i].y());
+    interpolateLine(ys[i], knots, width, linear);
+    for (int j = 0; j < cols; ++j) knots[j].second = destination[j][i].y();
+    interpolateLine(yd[i], knots, width, linear);
+  }
+  // Columns run top row first: the top picture row is the last plane row,
+  // so a column is walked downward through memory.
+  const auto columnPass = [&](int c0, int c1) {
+    std::vector<double> F, inpos;
+    std::vector<std::pair<double, double>> k(rows);
+    for (int x = c0; x < c1; ++x) {
+      for (int i = 0; i < rows; ++i) k[i] = {ys[i][x], yd[i][x]};
+      interpolateLine(F, k, height + 1, linear);
+      resampleLine(image.pictureRow(0) + 3 * x, middle.pictureRow(0) + 3 * x, -stride, height, F, inpos);
+    }
+  };
+  return passRows(width, height, true, progress, columnPass);
+}
+
+}  // namespace q24
