@@ -206,5 +206,152 @@ TEST(WarpRemap, DisabledChannelStaysUnwarpedAndSeedsRepeat) {
   EXPECT_FALSE(RemapMaps(xMap, yMap, 40, 30, QPoint(5, 5), QPoint(5, 5), RemapKind::Explode, random));
 }
 
+TEST(WarpQuad, UnchangedCornersReproduceThePicture) {
+  // A rectangle drawn from (2, 1) to (9, 6) on 12 x 9: corners as seen in
+  // view coordinates, its source region the same pixels in plane rows.
+  const int width = 12, height = 9, maxY = height - 1;
+  QuadJob drawn;
+  drawn.corners = {QPoint(2, 6), QPoint(9, 6), QPoint(9, 1), QPoint(2, 1)};
+  drawn.source = ipl::Roi{0, 2, maxY - 6, 8, 6};
+  QuadJob corners;
+  corners.corners = {QPoint(0, maxY), QPoint(width - 1, maxY), QPoint(width - 1, 0), QPoint(0, 0)};
+  for (QuadJob job : {drawn, corners})
+    for (const bool bilinear : {false, true})
+      for (const bool antialias : {false, true})
+        for (const auto direction : {ipl::WarpDirection::RectToQuad, ipl::WarpDirection::QuadToRect}) {
+          job.bilinear = bilinear;
+          job.antialias = antialias;
+          job.direction = direction;
+          Pair p(picture(width, height, [](int u, int w, int k) { return (u * 23 + w * 41 + k * 60) & 255; }));
+          // Image starts black, so only what the warp writes shows.
+          p.image.fill(0);
+          ASSERT_TRUE(QuadWarp(p.image, p.backup, job, std::nullopt));
+          const QRect area = job.source ? QRect(2, maxY - 6, 8, 6) : QRect(0, 0, width, height);
+          for (int w = area.top(); w <= area.bottom(); ++w)
+            for (int u = area.left(); u <= area.right(); ++u)
+              ASSERT_TRUE(p.unchanged(u, w)) << bilinear << antialias << static_cast<int>(direction) << " at "
+                                             << u << "," << w;
+        }
+}
+
+TEST(WarpQuad, FlippedCornerOrderTurnsThePictureOver) {
+  // The corners must reach the imaging layer in its own order: naming the
+  // top corners as the bottom ones mirrors the rows.
+  const int size = 6, maxY = size - 1;
+  QuadJob job;
+  job.corners = {QPoint(0, 0), QPoint(maxY, 0), QPoint(maxY, maxY), QPoint(0, maxY)};
+  job.antialias = false;
+  Pair p(picture(size, size, [](int u, int w, int k) { return k == 0 ? 40 * w : u; }));
+  ASSERT_TRUE(QuadWarp(p.image, p.backup, job, std::nullopt));
+  for (int w = 0; w < size; ++w) EXPECT_EQ(p.at(3, w), 40 * (maxY - w)) << w;
+}
+
+TEST(WarpQuad, ConcaveOrDegeneratePiecesChangeNothingEvenBackFilled) {
+  const int size = 10, maxY = size - 1;
+  struct Case {
+    const char* name;
+    std::array<QPoint, 4> corners;
+    bool fullHouse;
+  };
+  const Case cases[] = {
+      {"concave", {QPoint(1, 8), QPoint(8, 8), QPoint(3, 5), QPoint(1, 1)}, false},
+      {"a point", {QPoint(4, 4), QPoint(4, 4), QPoint(4, 4), QPoint(4, 4)}, false},
+      {"a line", {QPoint(1, 8), QPoint(5, 8), QPoint(9, 8), QPoint(3, 8)}, false},
+      // The quadrangle itself is fine; its top corners on the picture's edge
+      // leave the top piece without height.
+      {"full house, flat piece", {QPoint(2, 7), QPoint(7, 7), QPoint(maxY, 0), QPoint(0, 0)}, true},
+  };
+  for (const Case& c : cases) {
+    Pair p(picture(size, size, ramp));
+    QuadJob job;
+    job.corners = c.corners;
+    job.fullHouse = c.fullHouse;
+    EXPECT_FALSE(QuadWarp(p.image, p.backup, job, std::array<uint8_t, 3>{1, 2, 3})) << c.name;
+    for (int w = 0; w < size; ++w)
+      for (int u = 0; u < size; ++u) ASSERT_TRUE(p.unchanged(u, w)) << c.name;
+  }
+}
+
+TEST(WarpField, EqualSourceAndDestinationShiftByHalfAPixel) {
+  // One line, source equal to destination: every pixel samples itself plus
+  // (0.5, 0.5), the average of its square of four.
+  const int width = 9, height = 7;
+  const auto value = [](int u, int w) { return 10 * u + 20 * w + (u * w) % 7; };
+  Pair p(picture(width, height, [&](int u, int w, int) { return value(u, w); }));
+  const std::vector<FieldLine> lines = {{QPoint(2, 2), QPoint(6, 4), QPoint(2, 2), QPoint(6, 4)}};
+  EXPECT_TRUE(FieldWarp(p.target(), lines, {}));
+  for (int w = 0; w + 1 < height; ++w)
+    for (int u = 0; u + 1 < width; ++u) {
+      const int sum = value(u, w) + value(u + 1, w) + value(u, w + 1) + value(u + 1, w + 1);
+      ASSERT_NEAR(p.at(u, w), sum / 4.0, 0.5 + 1e-9) << u << "," << w;
+    }
+}
+
+TEST(WarpField, DegenerateLineAndEscKeepTheRowsDone) {
+  const int width = 20, height = 16;
+  Pair p(picture(width, height, ramp));
+  // A line whose ends coincide still gives a direction.
+  const std::vector<FieldLine> lines = {{QPoint(4, 4), QPoint(4, 4), QPoint(6, 5), QPoint(6, 5)}};
+  int asked = 0;
+  const bool finished = FieldWarp(p.target(), lines, [&](int row, int rows) { return row < rows && ++asked > 5; });
+  EXPECT_FALSE(finished);
+  // Rows 0..4 were warped, the rest were not touched.
+  for (int w = 5; w < height; ++w)
+    for (int u = 0; u < width; ++u) ASSERT_TRUE(p.unchanged(u, w)) << u << "," << w;
+  int changed = 0;
+  for (int w = 0; w < 5; ++w)
+    for (int u = 0; u < width; ++u) changed += !p.unchanged(u, w);
+  EXPECT_GT(changed, 0);
+}
+
+// A mesh of V x H movable points over the picture as "New mesh" lays it.
+MeshGrid evenMesh(int width, int height, int V, int H) {
+  const int dx = (width + V) / (V + 1), dy = (height + H) / (H + 1);
+  MeshGrid m(V + 2, std::vector<QPoint>(H + 2));
+  for (int i = 0; i <= V + 1; ++i)
+    for (int j = 0; j <= H + 1; ++j)
+      m[i][j] = QPoint(i <= V ? i * dx : width - 1, j <= H ? j * dy : height - 1);
+  return m;
+}
+
+TEST(WarpMesh, NewMeshIsTheIdentityAndAMovedPointMovesThePicture) {
+  const int width = 60, height = 40;
+  for (const bool linear : {true, false}) {
+    Pair p(picture(width, height, ramp));
+    const MeshGrid mesh = evenMesh(width, height, 2, 1);
+    EXPECT_TRUE(MeshWarp(p.image, p.backup, mesh, mesh, linear, {}));
+    for (int w = 0; w < height; ++w)
+      for (int u = 0; u < width; ++u) ASSERT_TRUE(p.unchanged(u, w)) << linear << " " << u << "," << w;
+    // The destination point of column 1 moved 6 pixels right: the column
+    // of the picture that was at its x now lies 6 further.
+    MeshGrid moved = mesh;
+    moved[1][1] += QPoint(6, 0);
+    Pair q(picture(width, height, [](int u, int, int k) { return k == 0 ? 4 * u : 0; }));
+    EXPECT_TRUE(MeshWarp(q.image, q.backup, mesh, moved, linear, {}));
+    const int x = mesh[1][1].x(), y = mesh[1][1].y(), row = height - 1 - y;
+    EXPECT_NEAR(q.at(x + 6, row), 4 * x, 4) << linear;
+  }
+}
+
+TEST(WarpMesh, FoldedAndStoppedMeshesStayInsideTheRows) {
+  const int width = 60, height = 40;
+  const MeshGrid mesh = evenMesh(width, height, 3, 2);
+  MeshGrid folded = mesh;
+  // Points pulled across their neighbours and onto the edges.
+  folded[1][1] = QPoint(width - 1, height - 1);
+  folded[3][2] = QPoint(0, 0);
+  folded[2][1] = folded[2][2];
+  for (const bool linear : {true, false}) {
+    Pair p(picture(width, height, ramp));
+    EXPECT_TRUE(MeshWarp(p.image, p.backup, mesh, folded, linear, {}));
+    EXPECT_TRUE(MeshWarp(p.image, p.backup, folded, mesh, linear, {}));
+    // Esc in the first pass: nothing reaches the picture.
+    Pair q(picture(width, height, ramp));
+    EXPECT_FALSE(MeshWarp(q.image, q.backup, mesh, folded, linear, [](int row, int rows) { return row < rows; }));
+    for (int w = 0; w < height; ++w)
+      for (int u = 0; u < width; ++u) ASSERT_TRUE(q.unchanged(u, w));
+  }
+}
+
 }  // namespace
 }  // namespace q24
