@@ -248,8 +248,14 @@ void WarpAction::popupClicked(PopupMenu menu, int item) {
   switch (menu) {
     case PopupMenu::PMenu16: settings.quadEditMode = tag; break;
     case PopupMenu::WarpFields_pop:
+      // Without geometry there is nothing to move: adding stays checked.
+      if (!st) {
+        settings.fieldEditMode = 0;
+        if (item != 0) ws_.popupClick(menu, 0);
+        break;
+      }
       settings.fieldEditMode = tag;
-      if (!st || st->count == 0) break;
+      if (st->count == 0) break;
       if (tag == 0) {
         st->hovered = -1;
         // The empty slot after the last point stays a break: the next
@@ -604,7 +610,7 @@ void WarpAction::apply(int tag) {
     // Every quadrangle is checked first, so a refused warp leaves the
     // picture and the undo ring as they were.
     for (const ipl::Quad& q : QuadPieces(job, d.Width, d.Height))
-      if (!ipl::quadIsConvex(q)) {
+      if (!QuadIsConvex(q)) {
         ws_.ShowMessageBox(11);
         return;
       }

@@ -377,11 +377,27 @@ std::vector<ipl::Quad> QuadPieces(const QuadJob& job, int width, int height) {
   return pieces;
 }
 
+bool QuadIsConvex(const ipl::Quad& q) {
+  // Four clear turns the same way round; four turns of one sign can only
+  // close once, so a self-crossing outline fails too.
+  int sign = 0;
+  for (int k = 0; k < 4; ++k) {
+    const double ax = q[(k + 1) % 4][0] - q[k][0], ay = q[(k + 1) % 4][1] - q[k][1];
+    const double bx = q[(k + 2) % 4][0] - q[(k + 1) % 4][0], by = q[(k + 2) % 4][1] - q[(k + 1) % 4][1];
+    const double z = ax * by - ay * bx;
+    if (!(std::abs(z) > 1e-9 * std::hypot(ax, ay) * std::hypot(bx, by))) return false;
+    const int s = z > 0 ? 1 : -1;
+    if (sign != 0 && s != sign) return false;
+    sign = s;
+  }
+  return true;
+}
+
 bool QuadWarp(Plane24& image, Plane24& backup, const QuadJob& job,
               const std::optional<std::array<uint8_t, 3>>& background) {
   const std::vector<ipl::Quad> pieces = QuadPieces(job, image.width(), image.height());
   for (const ipl::Quad& q : pieces)
-    if (!ipl::quadIsConvex(q)) return false;
+    if (!QuadIsConvex(q)) return false;
   if (background) fillColor(image, (*background)[0], (*background)[1], (*background)[2]);
   ipl::Image dst = ipl::header(image);
   ipl::Image src = ipl::header(backup);

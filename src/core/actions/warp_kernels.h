@@ -81,6 +81,8 @@ struct QuadJob {
 // The quadrangles the job warps, in the imaging layer's corner order and
 // plane coordinates: the quadrangle, then the four border pieces of Full House.
 std::vector<ipl::Quad> QuadPieces(const QuadJob& job, int width, int height);
+// Whether the imaging layer's quadrangle warps take the quadrangle.
+bool QuadIsConvex(const ipl::Quad& q);
 // Every quadrangle of the job is checked before Image is touched: false
 // (nothing written, the background not filled) when one is concave or
 // degenerate.

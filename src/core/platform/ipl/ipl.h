@@ -269,8 +269,6 @@ enum class WarpDirection { RectToQuad = 0, QuadToRect = 1 };
 // mapped area keep their value. Interpolation Nearest or Cubic, optionally
 // with SmoothEdge. A concave or degenerate quadrangle returns BadQuad and
 // changes nothing.
-// Whether the warps take the quadrangle: convex, its four turns clear.
-bool quadIsConvex(const Quad& quad);
 Status warpBilinearQ(Image& dst, const Image& src, const Quad& quad, WarpDirection direction,
                      int interpolation);
 Status warpPerspectiveQ(Image& dst, const Image& src, const Quad& quad, WarpDirection direction,

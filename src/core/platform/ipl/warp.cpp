@@ -52,7 +52,7 @@ std::array<Pt, 4> patchCorners(const Quad& q, Origin rectOrigin) {
 
 // Convex with four clear turns the same way round. Four turns of one sign
 // can only close once, so this also rules out a self-intersecting outline.
-bool convex(const Quad& q) {
+bool convexQuad(const Quad& q) {
   int sign = 0;
   for (int k = 0; k < 4; ++k) {
     const Pt a{q[k][0], q[k][1]};
@@ -286,7 +286,7 @@ Status warp(Image& dst, const Image& src, const Quad& quad, WarpDirection direct
   for (const auto& corner : quad)
     if (!std::isfinite(corner[0]) || !std::isfinite(corner[1])) return fail(Status::BadArg);
   if (detail::overlaps(dst, src)) return fail(Status::BadArg);
-  if (!convex(quad)) return fail(Status::BadQuad);
+  if (!convexQuad(quad)) return fail(Status::BadQuad);
   const Roi sa = src.area();
   const Roi da = dst.area();
   if (sa.width <= 0 || sa.height <= 0 || da.width <= 0 || da.height <= 0) return detail::ok();
@@ -337,8 +337,6 @@ Status warp(Image& dst, const Image& src, const Quad& quad, WarpDirection direct
 }
 
 }  // namespace
-
-bool quadIsConvex(const Quad& quad) { return convex(quad); }
 
 Status warpBilinearQ(Image& dst, const Image& src, const Quad& quad, WarpDirection direction,
                      int interpolation) {
