@@ -98,9 +98,8 @@ void remapOurs(benchmark::State& state, RemapKind kind) {
   Planes p;
   Random random(3);
   for (auto _ : state) {
-    ipl::OwnedImage xMap, yMap;
-    RemapMaps(xMap, yMap, W, H, QPoint(1800, 1300), QPoint(1860, 1340), kind, random);
-    RemapThrough(p.image, p.backup, *xMap, *yMap, {true, true, true});
+    RemapWarp(p.image, p.backup, {true, true, true}, QPoint(1800, 1300), QPoint(1860, 1340), kind, random,
+              std::nullopt);
     benchmark::ClobberMemory();
   }
 }

@@ -583,6 +583,10 @@ void WarpAction::resetGeometry(int tag) {
   showCounts();
 }
 
+std::array<uint8_t, 3> WarpAction::backgroundBytes() const {
+  return {ws_.background.pixel[0], ws_.background.pixel[1], ws_.background.pixel[2]};
+}
+
 WarpTarget WarpAction::target(ImageDocument& d) const {
   const CapturedEffects& e = ws_.paintEngine().effects;
   return {&d.ImageBitmap, &d.BackupBitmap, settings.antialias != 0, e.transparency, e.enabled, e.limits};
@@ -617,8 +621,7 @@ void WarpAction::apply(int tag) {
     emit ws_.busyChanged(true);
     ws_.PushUndo();
     std::optional<std::array<uint8_t, 3>> background;
-    if (settings.backFilled)
-      background = std::array<uint8_t, 3>{ws_.background.pixel[0], ws_.background.pixel[1], ws_.background.pixel[2]};
+    if (settings.backFilled) background = backgroundBytes();
     QuadWarp(d.ImageBitmap, d.BackupBitmap, job, background);
   } else {
     emit ws_.busyChanged(true);
@@ -670,11 +673,10 @@ void WarpAction::runDragRoutine(ImageDocument& d) {
     if (mode == 15) kind = RemapKind::Motion;
     if (mode == 16)
       kind = ws_.popupChecked(PopupMenu::PMenu13) == 0 ? RemapKind::WavesVertical : RemapKind::WavesHorizontal;
-    ipl::OwnedImage xMap, yMap;
-    if (!RemapMaps(xMap, yMap, d.Width, d.Height, start, end, kind, ws_.random)) return;
-    if (settings.backFilled)
-      fillColor(d.ImageBitmap, ws_.background.pixel[0], ws_.background.pixel[1], ws_.background.pixel[2]);
-    RemapThrough(d.ImageBitmap, d.BackupBitmap, *xMap, *yMap, ws_.paintEngine().effects.enabled);
+    std::optional<std::array<uint8_t, 3>> background;
+    if (settings.backFilled) background = backgroundBytes();
+    RemapWarp(d.ImageBitmap, d.BackupBitmap, ws_.paintEngine().effects.enabled, start, end, kind, ws_.random,
+              background);
   }
 }
 

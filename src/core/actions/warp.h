@@ -107,6 +107,7 @@ class WarpAction final : public ActionModule {
   void moveCorner(WarpState& st, int k, QPoint mouse);
   int hoverAt(const ImageDocument& d, const WarpState& st, QPoint p) const;
   WarpTarget target(ImageDocument& d) const;
+  std::array<uint8_t, 3> backgroundBytes() const;
 
   // Drawing the geometry on the document's vector layer.
   void drawDragObject(ImageDocument& d, QPoint to, bool circle);

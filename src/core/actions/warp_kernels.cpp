@@ -1,6 +1,9 @@
 #include "actions/warp_kernels.h"
 
+#include <opencv2/core.hpp>
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "actions/pixel_contract.h"
@@ -87,6 +90,17 @@ void withSampler(const WarpTarget& t, F&& f) {
       f(make.template operator()<false, false>());
   }
 }
+
+// a % d for every 32-bit a by two multiplications (d fixed for a whole
+// warp), so the per-pixel draws cost no division.
+struct FastMod {
+  uint64_t m;
+  uint32_t d;
+  explicit FastMod(uint32_t divisor) : m(UINT64_MAX / divisor + 1), d(divisor) {}
+  uint32_t operator()(uint32_t a) const {
+    return static_cast<uint32_t>((static_cast<unsigned __int128>(m * a) * d) >> 64);
+  }
+};
 
 // [lo, hi) brought into 0..limit; lo and hi may be far outside it.
 struct Range {
@@ -246,17 +260,42 @@ void TwirlWarp(const WarpTarget& t, QPoint start, QPoint end, int type) {
       break;
   }
   constexpr double Radians = Pi / 180;
+  // The turn depends on the distance alone: cos and sin are tabulated over
+  // 0..reach finely enough (a step of at most 1e-3 radians) that linear
+  // interpolation stays within 1.3e-7 of them, where one per pixel would
+  // cost most of the warp.
+  const double rateRad = std::abs(rate) * Radians;
+  const double step = std::min(1.0 / 16, rateRad > 0 ? 1e-3 / rateRad : 1.0);
+  const int nodes = static_cast<int>(std::min(reach / step, 4.0e6)) + 2;
+  const double perNode = (nodes - 2) / reach;
+  std::vector<double> cosTable(nodes), sinTable(nodes);
+  for (int i = 0; i < nodes; ++i) {
+    double phi = (reach - i / perNode) * rate;
+    if (phi < 0) phi += 360;
+    cosTable[i] = std::cos(phi * Radians);
+    sinTable[i] = std::sin(phi * Radians);
+  }
+  double innerPhi = m * rate;
+  if (innerPhi < 0) innerPhi += 360;
+  const double innerCos = std::cos(innerPhi * Radians), innerSin = std::sin(innerPhi * Radians);
   eachRow(t, rows, cols, [&](const auto& sample, int w, uint8_t* row, Range c) {
     const double y = maxY - w;
     const double oy = y0 - y;
     for (int u = c.lo; u < c.hi; ++u) {
       const double ox = u - x0;
       const double d = std::sqrt(ox * ox + oy * oy);
-      const double F = type == 1 && d <= tr ? m : reach - d;
-      if (!(F > 0)) continue;
-      double phi = F * rate;
-      if (phi < 0) phi += 360;
-      const double cs = std::cos(phi * Radians), sn = std::sin(phi * Radians);
+      double cs, sn;
+      if (type == 1 && d <= tr) {
+        cs = innerCos;
+        sn = innerSin;
+      } else {
+        if (!(reach - d > 0)) continue;
+        const double at = d * perNode;
+        const int i = std::min(static_cast<int>(at), nodes - 2);
+        const double f = at - i;
+        cs = cosTable[i] + f * (cosTable[i + 1] - cosTable[i]);
+        sn = sinTable[i] + f * (sinTable[i + 1] - sinTable[i]);
+      }
       const double sx = x0 + ox * cs + oy * sn;
       const double sy = y0 - (-ox * sn + oy * cs);
       sample(row + 3 * u, maxY - sy, sx);
@@ -264,9 +303,11 @@ void TwirlWarp(const WarpTarget& t, QPoint start, QPoint end, int type) {
   });
 }
 
-bool RemapMaps(ipl::OwnedImage& xMap, ipl::OwnedImage& yMap, int width, int height, QPoint start, QPoint end,
+namespace {
+
+// The source coordinates of every pixel for Explode or Motion.
+bool remapMaps(ipl::OwnedImage& xMap, ipl::OwnedImage& yMap, int width, int height, QPoint start, QPoint end,
                RemapKind kind, Random& random) {
-  if (start == end) return false;
   xMap = ipl::allocateImageFP(width, height);
   yMap = ipl::allocateImageFP(width, height);
   if (!xMap.valid() || !yMap.valid()) return false;
@@ -280,65 +321,42 @@ bool RemapMaps(ipl::OwnedImage& xMap, ipl::OwnedImage& yMap, int width, int heig
   const auto xRow = [&](int w) { return reinterpret_cast<float*>(xMap->row(w)); };
   const auto yRow = [&](int w) { return reinterpret_cast<float*>(yMap->row(w)); };
   switch (kind) {
-    case RemapKind::Explode:
-      // Plane order on one thread, so a seed gives the same picture.
+    case RemapKind::Explode: {
+      // Plane order on one thread, so a seed gives the same picture; each
+      // draw is random.mod(2c).
+      const FastMod mod2c(static_cast<uint32_t>(2 * c));
       for (int w = 0; w < height; ++w) {
         float* xs = xRow(w);
         float* ys = yRow(w);
         for (int u = 0; u < width; ++u) {
-          const int r1 = random.mod(2 * c);
-          const int r2 = random.mod(2 * c);
+          const int r1 = static_cast<int>(mod2c(static_cast<uint32_t>(random.next())));
+          const int r2 = static_cast<int>(mod2c(static_cast<uint32_t>(random.next())));
           xs[u] = static_cast<float>(u + (c - r1) / s);
           ys[u] = static_cast<float>(w + (c - r2) / s);
         }
       }
       break;
+    }
     case RemapKind::Motion: {
       const double slope = ax / ay;
+      const FastMod modC(static_cast<uint32_t>(c));
       for (int w = 0; w < height; ++w) {
         float* xs = xRow(w);
         float* ys = yRow(w);
         for (int u = 0; u < width; ++u) {
-          const double q = random.mod(c) / s;
+          const double q = modC(static_cast<uint32_t>(random.next())) / s;
           xs[u] = static_cast<float>(sx >= 0 ? u - q * slope : u + q * slope);
           ys[u] = static_cast<float>(sy >= 0 ? w + q : w - q);
         }
       }
       break;
     }
-    case RemapKind::WavesVertical: {
-      std::vector<float> shift(width);
-      for (int u = 0; u < width; ++u) shift[u] = static_cast<float>(std::sin(u / sx) * sy);
-      ipl::detail::forRows(height, width, [&](int a, int b) {
-        for (int w = a; w < b; ++w) {
-          float* xs = xRow(w);
-          float* ys = yRow(w);
-          for (int u = 0; u < width; ++u) {
-            xs[u] = static_cast<float>(u);
-            ys[u] = static_cast<float>(w) + shift[u];
-          }
-        }
-      });
-      break;
-    }
-    case RemapKind::WavesHorizontal:
-      ipl::detail::forRows(height, width, [&](int a, int b) {
-        for (int w = a; w < b; ++w) {
-          const double shift = std::sin(w / sy) * sx;
-          float* xs = xRow(w);
-          float* ys = yRow(w);
-          for (int u = 0; u < width; ++u) {
-            xs[u] = static_cast<float>(u + shift);
-            ys[u] = static_cast<float>(w);
-          }
-        }
-      });
-      break;
+    default: return false;
   }
   return true;
 }
 
-void RemapThrough(Plane24& image, Plane24& backup, const ipl::Image& xMap, const ipl::Image& yMap,
+void remapThrough(Plane24& image, Plane24& backup, const ipl::Image& xMap, const ipl::Image& yMap,
                   const std::array<bool, 3>& enabled) {
   ipl::Image dst = ipl::header(image);
   const ipl::Image src = ipl::header(backup);
@@ -352,6 +370,78 @@ void RemapThrough(Plane24& image, Plane24& backup, const ipl::Image& xMap, const
     const ipl::Image s = src.withRoi(k + 1, 0, 0, src.width, src.height);
     ipl::remap(d, s, xMap, yMap, ipl::Linear);
   }
+}
+
+// Linear interpolation of the remap between two pixels of a line; the
+// source lies inside within half a pixel of the edge pixels' centres.
+struct LineSample {
+  int i0, i1;
+  double f;
+};
+bool lineSample(double v, int size, LineSample& out) {
+  if (!(v >= -0.5 && v < size - 0.5)) return false;
+  v = std::clamp(v, 0.0, static_cast<double>(size - 1));
+  out.i0 = static_cast<int>(v);
+  out.i1 = std::min(out.i0 + 1, size - 1);
+  out.f = v - out.i0;
+  return true;
+}
+
+void wavesWarp(Plane24& image, const Plane24& backup, const std::array<bool, 3>& enabled, bool vertical, double sx,
+               double sy) {
+  const int width = image.width(), height = image.height();
+  const auto mix = [&](uint8_t* dst, const uint8_t* a, const uint8_t* b, double f) {
+    for (int k = 0; k < 3; ++k)
+      if (enabled[k]) dst[k] = static_cast<uint8_t>((1 - f) * a[k] + f * b[k] + 0.5);
+  };
+  if (vertical) {
+    std::vector<float> shift(width);
+    for (int u = 0; u < width; ++u) shift[u] = static_cast<float>(std::sin(u / sx) * sy);
+    ipl::detail::forRows(height, width, [&](int a, int b) {
+      for (int w = a; w < b; ++w) {
+        uint8_t* row = image.row(w);
+        for (int u = 0; u < width; ++u) {
+          LineSample s;
+          if (!lineSample(static_cast<float>(w) + shift[u], height, s)) continue;
+          mix(row + 3 * u, backup.row(s.i0) + 3 * u, backup.row(s.i1) + 3 * u, s.f);
+        }
+      }
+    });
+    return;
+  }
+  ipl::detail::forRows(height, width, [&](int a, int b) {
+    for (int w = a; w < b; ++w) {
+      const double shift = std::sin(w / sy) * sx;
+      uint8_t* row = image.row(w);
+      const uint8_t* source = backup.row(w);
+      for (int u = 0; u < width; ++u) {
+        LineSample s;
+        if (!lineSample(static_cast<float>(u + shift), width, s)) continue;
+        mix(row + 3 * u, source + 3 * s.i0, source + 3 * s.i1, s.f);
+      }
+    }
+  });
+}
+
+}  // namespace
+
+bool RemapWarp(Plane24& image, Plane24& backup, const std::array<bool, 3>& enabled, QPoint start, QPoint end,
+               RemapKind kind, Random& random, const std::optional<std::array<uint8_t, 3>>& background) {
+  if (start == end) return false;
+  const int width = image.width(), height = image.height();
+  ipl::OwnedImage xMap, yMap;
+  const bool waves = kind == RemapKind::WavesVertical || kind == RemapKind::WavesHorizontal;
+  if (!waves && !remapMaps(xMap, yMap, width, height, start, end, kind, random)) return false;
+  if (background) fillColor(image, (*background)[0], (*background)[1], (*background)[2]);
+  if (waves) {
+    constexpr double s = 4;
+    const auto notTiny = [](double v) { return std::abs(v) < 0.01 ? 1.0 : v; };
+    wavesWarp(image, backup, enabled, kind == RemapKind::WavesVertical, notTiny(end.x() - start.x()) / s,
+              notTiny(end.y() - start.y()) / s);
+  } else {
+    remapThrough(image, backup, *xMap, *yMap, enabled);
+  }
+  return true;
 }
 
 std::vector<ipl::Quad> QuadPieces(const QuadJob& job, int width, int height) {
@@ -426,10 +516,11 @@ constexpr double FieldA = 0.001;
 constexpr double FieldP = 0.75;  // b = 2: the weight is squared
 
 struct PreparedLine {
-  double pu, pw, du, dw, len;     // source
-  double qu, qw, eu, ew, len2;    // destination P' and Q' - P'
-  double elen, strength;          // |Q' - P'| and |Q' - P'|^p
-  double endU, endW;              // Q'
+  double pu, pw, duLen, dwLen, du, dw;  // source P, (Q - P) / |Q - P| and Q - P
+  double qu, qw, endU, endW;            // destination P' and Q'
+  double uStep, vStep;                  // (Q' - P') / |Q' - P'|^2 and its normal / |Q' - P'|
+  double eu, ew;
+  double strength;                      // |Q' - P'|^p
 };
 
 }  // namespace
@@ -449,46 +540,54 @@ bool FieldWarp(const WarpTarget& t, const std::vector<FieldLine>& lines, const P
     r.pw = maxY - p.y();
     r.du = q.x() - r.pu;
     r.dw = (maxY - q.y()) - r.pw;
-    r.len = std::hypot(r.du, r.dw);
+    const double len = std::hypot(r.du, r.dw);
+    r.duLen = r.du / len;
+    r.dwLen = r.dw / len;
     r.qu = pd.x();
     r.qw = maxY - pd.y();
     r.endU = qd.x();
     r.endW = maxY - qd.y();
     r.eu = r.endU - r.qu;
     r.ew = r.endW - r.qw;
-    r.len2 = r.eu * r.eu + r.ew * r.ew;
-    r.elen = std::sqrt(r.len2);
-    r.strength = std::pow(r.elen, FieldP);
+    const double len2 = r.eu * r.eu + r.ew * r.ew;
+    r.uStep = 1 / len2;
+    r.vStep = 1 / std::sqrt(len2);
+    r.strength = std::pow(std::sqrt(len2), FieldP);
     prepared.push_back(r);
   }
   bool stopped = false;
   withSampler(t, [&](const auto& sample) {
     stopped = !passRows(height, width * static_cast<int>(prepared.size()), true, progress, [&](int r0, int r1) {
+      // Each line adds to the whole row at once: the loop over the columns
+      // has no branch the compiler cannot turn into a select.
+      std::vector<double> sumU(width), sumW(width), sumWeight(width);
       for (int w = r0; w < r1; ++w) {
-        uint8_t* row = t.image->row(w);
-        for (int u = 0; u < width; ++u) {
-          double sumU = 0, sumW = 0, sumWeight = 0;
-          for (const PreparedLine& L : prepared) {
-            const double xu = u - L.qu, xw = w - L.qw;
-            const double ui = (xu * L.eu + xw * L.ew) / L.len2;
-            const double vi = (xw * L.eu - xu * L.ew) / L.elen;
-            double dist;
-            if (ui <= 0)
-              dist = std::sqrt(xu * xu + xw * xw);
-            else if (ui >= 1)
-              dist = std::hypot(u - L.endU, w - L.endW);
-            else
-              dist = std::abs(vi);
-            const double su = L.pu + ui * L.du - vi * L.dw / L.len;
-            const double sw = L.pw + ui * L.dw + vi * L.du / L.len;
-            const double a = L.strength / (FieldA + dist);
+        std::fill(sumU.begin(), sumU.end(), 0.0);
+        std::fill(sumW.begin(), sumW.end(), 0.0);
+        std::fill(sumWeight.begin(), sumWeight.end(), 0.0);
+        for (const PreparedLine& L : prepared) {
+          const double xw = w - L.qw, qw = w - L.endW;
+          const double ui0 = (xw * L.ew - L.qu * L.eu) * L.uStep, uiStep = L.eu * L.uStep;
+          const double vi0 = (xw * L.eu + L.qu * L.ew) * L.vStep, viStep = -L.ew * L.vStep;
+          const double pOff = L.pu, wOff = L.pw - w;
+          double* __restrict su = sumU.data();
+          double* __restrict sw = sumW.data();
+          double* __restrict sWeight = sumWeight.data();
+          for (int u = 0; u < width; ++u) {
+            const double ui = ui0 + u * uiStep;
+            const double vi = vi0 + u * viStep;
+            const double xu = u - L.qu, xq = u - L.endU;
+            const double d2 = ui <= 0 ? xu * xu + xw * xw : ui >= 1 ? xq * xq + qw * qw : vi * vi;
+            const double a = L.strength / (FieldA + std::sqrt(d2));
             const double weight = a * a;
-            sumU += weight * (su - u);
-            sumW += weight * (sw - w);
-            sumWeight += weight;
+            su[u] += weight * (pOff + ui * L.du - vi * L.dwLen - u);
+            sw[u] += weight * (wOff + ui * L.dw + vi * L.duLen);
+            sWeight[u] += weight;
           }
-          sample(row + 3 * u, w + sumW / sumWeight + 0.5, u + sumU / sumWeight + 0.5);
         }
+        uint8_t* row = t.image->row(w);
+        for (int u = 0; u < width; ++u)
+          sample(row + 3 * u, w + sumW[u] / sumWeight[u] + 0.5, u + sumU[u] / sumWeight[u] + 0.5);
       }
     });
   });
@@ -551,42 +650,50 @@ void interpolateLine(std::vector<double>& out, std::vector<std::pair<double, dou
   }
 }
 
-// Fant's resampling of one line of n pixels, `step` bytes apart: input
-// pixel u covers [F(u), F(u + 1)) of the output. Each output pixel takes the
-// input it covers, averaged over its interval (a point sample for a
-// vanishing one), truncated. Reads only in[0..n-1].
-void resampleLine(uint8_t* out, const uint8_t* in, ptrdiff_t step, int n, const std::vector<double>& F,
-                  std::vector<double>& inpos) {
+// Fant's resampling of one line of n pixels: input pixel u covers
+// [F(u), F(u + 1)) of the output. Each output pixel takes the input it
+// covers, averaged over its interval (a point sample for a vanishing one),
+// truncated. Reads only in[0..n-1].
+void resampleLine(uint8_t* out, const uint8_t* in, int n, const std::vector<double>& F, std::vector<double>& inpos,
+                  std::vector<double>& prefix) {
   // The input position of each output pixel's start, walking the map.
   inpos.resize(n + 1);
   int u = 0;
+  double span = F[1] - F[0];
   for (int x = 0; x <= n; ++x) {
-    while (u < n - 1 && F[u + 1] <= x) ++u;
-    const double span = F[u + 1] - F[u];
-    double p = span > 0 ? u + (x - F[u]) / span : u;
+    if (u < n - 1 && F[u + 1] <= x) {
+      while (u < n - 1 && F[u + 1] <= x) ++u;
+      span = F[u + 1] - F[u];
+    }
+    const double p = span > 0 ? u + (x - F[u]) / span : u;
     inpos[x] = std::clamp(p, 0.0, static_cast<double>(n));
   }
-  for (int x = 0; x < n; ++x) {
+  // The input's running sums: the integral from 0 to t is
+  // prefix[floor t] + frac(t) * in[floor t], so an interval costs no loop.
+  prefix.resize(3 * (n + 1));
+  prefix[0] = prefix[1] = prefix[2] = 0;
+  for (int i = 0; i < n; ++i)
+    for (int k = 0; k < 3; ++k) prefix[3 * (i + 1) + k] = prefix[3 * i + k] + in[3 * i + k];
+  const auto integral = [&](double t, double* sum) {
+    const int i = std::min(static_cast<int>(t), n - 1);
+    const double f = t - i;
+    for (int k = 0; k < 3; ++k) sum[k] = prefix[3 * i + k] + f * in[3 * i + k];
+  };
+  for (int x = 0; x < n; ++x, out += 3) {
     double a = inpos[x], b = inpos[x + 1];
     if (b < a) std::swap(a, b);
-    for (int k = 0; k < 3; ++k) {
-      double value;
-      if (b - a < 1e-9) {
-        value = in[std::min(static_cast<int>(a), n - 1) * step + k];
-      } else {
-        double acc = 0;
-        int c = static_cast<int>(a);
-        double from = a;
-        while (from < b && c < n) {
-          const double to = std::min<double>(b, c + 1);
-          acc += (to - from) * in[c * step + k];
-          from = to;
-          ++c;
-        }
-        value = acc / (b - a);
-      }
-      out[x * step + k] = static_cast<uint8_t>(std::min(255.0, value + 1e-6));
+    if (b - a < 1e-9) {
+      const uint8_t* p = in + 3 * std::min(static_cast<int>(a), n - 1);
+      out[0] = p[0];
+      out[1] = p[1];
+      out[2] = p[2];
+      continue;
     }
+    double from[3], to[3];
+    integral(a, from);
+    integral(b, to);
+    const double scale = 1 / (b - a);
+    for (int k = 0; k < 3; ++k) out[k] = static_cast<uint8_t>(std::min(255.0, (to[k] - from[k]) * scale + 1e-6));
   }
 }
 
@@ -601,12 +708,14 @@ bool MeshWarp(Plane24& image, const Plane24& backup, const MeshGrid& source, con
   for (int j = 0; j < cols; ++j)
     if (static_cast<int>(source[j].size()) != rows || static_cast<int>(destination[j].size()) != rows) return false;
   Plane24 middle;
+  cv::Mat across, warped;
   try {
     middle = Plane24(width, height);
+    across.create(width, height, CV_8UC3);
+    warped.create(width, height, CV_8UC3);
   } catch (const std::exception&) {
     return false;
   }
-  const ptrdiff_t stride = image.stride();
   std::vector<std::pair<double, double>> knots;
   // Pass 1: the x of every mesh column over all picture rows, source and
   // intermediate (destination x at source y).
@@ -619,12 +728,12 @@ bool MeshWarp(Plane24& image, const Plane24& backup, const MeshGrid& source, con
     interpolateLine(xd[j], knots, height, linear);
   }
   const auto rowPass = [&](int r0, int r1) {
-    std::vector<double> F, inpos;
+    std::vector<double> F, inpos, prefix;
     std::vector<std::pair<double, double>> k(cols);
     for (int y = r0; y < r1; ++y) {
       for (int j = 0; j < cols; ++j) k[j] = {xs[j][y], xd[j][y]};
       interpolateLine(F, k, width + 1, linear);
-      resampleLine(middle.pictureRow(y), backup.pictureRow(y), 3, width, F, inpos);
+      resampleLine(middle.pictureRow(y), backup.pictureRow(y), width, F, inpos, prefix);
     }
   };
   if (!passRows(height, width, true, progress, rowPass)) return false;
@@ -638,18 +747,31 @@ bool MeshWarp(Plane24& image, const Plane24& backup, const MeshGrid& source, con
     for (int j = 0; j < cols; ++j) knots[j].second = destination[j][i].y();
     interpolateLine(yd[i], knots, width, linear);
   }
-  // Columns run top row first: the top picture row is the last plane row,
-  // so a column is walked downward through memory.
+  // Columns become rows of a transposed copy. Its rows run in plane order,
+  // bottom first: a map F over view rows becomes H - F(H - i) over them.
+  const cv::Mat middleMat(height, width, CV_8UC3, middle.row(0), middle.stride());
+  cv::transpose(middleMat, across);
+  std::atomic<int> done{0};
   const auto columnPass = [&](int c0, int c1) {
-    std::vector<double> F, inpos;
+    std::vector<double> F, planeF(height + 1), inpos, prefix;
     std::vector<std::pair<double, double>> k(rows);
     for (int x = c0; x < c1; ++x) {
       for (int i = 0; i < rows; ++i) k[i] = {ys[i][x], yd[i][x]};
       interpolateLine(F, k, height + 1, linear);
-      resampleLine(image.pictureRow(0) + 3 * x, middle.pictureRow(0) + 3 * x, -stride, height, F, inpos);
+      for (int i = 0; i <= height; ++i) planeF[i] = height - F[height - i];
+      resampleLine(warped.ptr<uint8_t>(x), across.ptr<uint8_t>(x), height, planeF, inpos, prefix);
+    }
+    for (int seen = done.load(); c1 > seen && !done.compare_exchange_weak(seen, c1);) {
     }
   };
-  return passRows(width, height, true, progress, columnPass);
+  const bool finished = passRows(width, height, true, progress, columnPass);
+  // The columns done reach the picture, an Esc's included.
+  if (const int n = done.load(); n > 0) {
+    cv::Mat imageMat(height, width, CV_8UC3, image.row(0), image.stride());
+    cv::Mat part = imageMat(cv::Rect(0, 0, n, height));
+    cv::transpose(warped(cv::Rect(0, 0, height, n)), part);
+  }
+  return finished;
 }
 
 }  // namespace q24

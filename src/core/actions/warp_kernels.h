@@ -56,15 +56,14 @@ void RadialWarp(const WarpTarget& t, const PlaneDrag& drag, int type, double s);
 void TwirlWarp(const WarpTarget& t, QPoint start, QPoint end, int type);
 
 enum class RemapKind { Explode, Motion, WavesVertical, WavesHorizontal };
-// The displacement maps of a remap warp for a drag in view coordinates,
-// plane row by plane row (Explode and Motion draw from `random` in that
-// order); false when start and end coincide or memory runs out.
-bool RemapMaps(ipl::OwnedImage& xMap, ipl::OwnedImage& yMap, int width, int height, QPoint start, QPoint end,
-               RemapKind kind, Random& random);
-// Backup into Image through the maps, linear, only the enabled channels;
-// sources outside the picture leave the pixel.
-void RemapThrough(Plane24& image, Plane24& backup, const ipl::Image& xMap, const ipl::Image& yMap,
-                  const std::array<bool, 3>& enabled);
+// The remap warps of a drag in view coordinates, linear, for the enabled
+// channels; sources outside the picture leave the pixel. `background`
+// (blue, green, red) fills Image first ("BackFilled"). Explode and Motion
+// draw from `random` in plane order on one thread into two float maps of the
+// picture's size; the waves need no map (one sine per column or row). False,
+// with nothing changed, when start and end coincide or memory runs out.
+bool RemapWarp(Plane24& image, Plane24& backup, const std::array<bool, 3>& enabled, QPoint start, QPoint end,
+               RemapKind kind, Random& random, const std::optional<std::array<uint8_t, 3>>& background);
 
 // The quadrangle warp. Corners c0..c3 are as seen, in view coordinates:
 // bottom-left, bottom-right, top-right, top-left. `source` is the source

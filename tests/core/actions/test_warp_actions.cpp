@@ -123,7 +123,7 @@ TEST_F(WarpTest, PopupAndPagesFollowTheMode) {
   for (const Case& c : cases) {
     set("WarpMode", c.mode);
     EXPECT_EQ(ws.viewHasPopup(), c.popup) << c.mode;
-    if (c.popup) EXPECT_EQ(ws.currentPopup(), c.menu) << c.mode;
+    if (c.popup) { EXPECT_EQ(ws.currentPopup(), c.menu) << c.mode; }
     EXPECT_TRUE(warp->controlShown(*warp->parameters().find(c.shown))) << c.mode;
   }
   set("WarpMode", 0);

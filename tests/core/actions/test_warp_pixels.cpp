@@ -81,7 +81,7 @@ TEST(WarpMove, StillDragChangesNothing) {
   Pair p(picture(5, 3, ramp));
   DragWarp(p.target(), {2, 1, 2, 1}, false, 1.0);
   for (int w = 0; w < 3; ++w)
-    for (int u = 0; u < 5; ++u) EXPECT_TRUE(p.unchanged(u, w));
+    for (int u = 0; u < 5; ++u) { EXPECT_TRUE(p.unchanged(u, w)); }
 }
 
 TEST(WarpSmear, StrengthsOfZeroNegativeOrHugeStayInThePicture) {
@@ -90,7 +90,7 @@ TEST(WarpSmear, StrengthsOfZeroNegativeOrHugeStayInThePicture) {
     DragWarp(p.target(), {1, 1, 6, 5}, true, s);
     if (!(s > 0))
       for (int w = 0; w < 7; ++w)
-        for (int u = 0; u < 9; ++u) EXPECT_TRUE(p.unchanged(u, w)) << s;
+        for (int u = 0; u < 9; ++u) { EXPECT_TRUE(p.unchanged(u, w)) << s; }
   }
 }
 
@@ -110,7 +110,7 @@ TEST(WarpRadial, BlobAndBlubHandValuesAndWindow) {
     // Everything farther than the drag length keeps its value.
     for (int w = 0; w < 11; ++w)
       for (int u = 0; u < 11; ++u)
-        if (std::hypot(u - 5, w - 5) > 2) EXPECT_TRUE(p.unchanged(u, w)) << c.type << " " << u << "," << w;
+        if (std::hypot(u - 5, w - 5) > 2) { EXPECT_TRUE(p.unchanged(u, w)) << c.type << " " << u << "," << w; }
   }
 }
 
@@ -125,14 +125,14 @@ TEST(WarpTwirl, InsideTwirlHandValueAndNothingBeyondCeilR) {
   EXPECT_EQ(p.at(6, maxY - 5), 114);
   for (int w = 0; w < size; ++w)
     for (int u = 0; u < size; ++u)
-      if (std::hypot(u - 5, (maxY - w) - 5) >= 2) EXPECT_TRUE(p.unchanged(u, w)) << u << "," << w;
+      if (std::hypot(u - 5, (maxY - w) - 5) >= 2) { EXPECT_TRUE(p.unchanged(u, w)) << u << "," << w; }
 }
 
 TEST(WarpTwirl, OutsideTwirlLongerThanTheCornerDistanceDoesNothing) {
   Pair p(picture(8, 6, ramp));
   TwirlWarp(p.target(), QPoint(1, 1), QPoint(7, 5) + QPoint(20, 20), 1);
   for (int w = 0; w < 6; ++w)
-    for (int u = 0; u < 8; ++u) EXPECT_TRUE(p.unchanged(u, w));
+    for (int u = 0; u < 8; ++u) { EXPECT_TRUE(p.unchanged(u, w)); }
 }
 
 TEST(WarpSampler, DisabledChannelTransparencyAndLimits) {
@@ -160,7 +160,7 @@ TEST(WarpSampler, DisabledChannelTransparencyAndLimits) {
     // (0, 1) -> (4, 1): at u = 2 the falloff is (4 - 2) / 4, half of the
     // 4 columns, so the pixel reads column 0.
     DragWarp(t, {0, 1, 4, 1}, false, 1.0);
-    for (int k = 0; k < 3; ++k) EXPECT_EQ(p.at(2, 1, k), c.expected[k]) << c.name << " channel " << k;
+    for (int k = 0; k < 3; ++k) { EXPECT_EQ(p.at(2, 1, k), c.expected[k]) << c.name << " channel " << k; }
   }
 }
 
@@ -181,10 +181,8 @@ TEST(WarpTrig, SplitRowsEqualOneThread) {
 TEST(WarpRemap, DisabledChannelStaysUnwarpedAndSeedsRepeat) {
   const auto run = [](std::array<bool, 3> enabled, RemapKind kind, uint64_t seed) {
     Pair p(picture(40, 30, [](int u, int w, int k) { return (u * 11 + w * 5 + k * 70) & 255; }));
-    ipl::OwnedImage xMap, yMap;
     Random random(seed);
-    EXPECT_TRUE(RemapMaps(xMap, yMap, 40, 30, QPoint(5, 5), QPoint(15, 9), kind, random));
-    RemapThrough(p.image, p.backup, *xMap, *yMap, enabled);
+    EXPECT_TRUE(RemapWarp(p.image, p.backup, enabled, QPoint(5, 5), QPoint(15, 9), kind, random, std::nullopt));
     return p;
   };
   for (const RemapKind kind : {RemapKind::Explode, RemapKind::Motion, RemapKind::WavesVertical,
@@ -201,9 +199,36 @@ TEST(WarpRemap, DisabledChannelStaysUnwarpedAndSeedsRepeat) {
     const Pair again = run({true, false, true}, kind, 7);
     EXPECT_EQ(std::memcmp(p.image.row(0), again.image.row(0), p.image.byteSize()), 0);
   }
-  ipl::OwnedImage xMap, yMap;
+  Pair still(picture(40, 30, ramp));
   Random random(1);
-  EXPECT_FALSE(RemapMaps(xMap, yMap, 40, 30, QPoint(5, 5), QPoint(5, 5), RemapKind::Explode, random));
+  EXPECT_FALSE(RemapWarp(still.image, still.backup, {true, true, true}, QPoint(5, 5), QPoint(5, 5),
+                         RemapKind::Explode, random, std::array<uint8_t, 3>{1, 2, 3}));
+  EXPECT_TRUE(still.unchanged(0, 0));
+}
+
+TEST(WarpRemap, WavesHandValuesAndBackFilledEdges) {
+  // Drag (5, 5) -> (15, 9): sx = 2.5, sy = 1. Vertical waves read row
+  // w + sin(u / 2.5); horizontal waves column u + 2.5 sin(w).
+  struct Case {
+    RemapKind kind;
+    int u, w;
+    int expected;  // channel 0 = 5 u + 5 w (all below 256)
+  };
+  const Case cases[] = {
+      {RemapKind::WavesVertical, 4, 10, 75},     // 5 (10 + 0.99957) + 20
+      {RemapKind::WavesVertical, 0, 10, 50},     // sin 0 = 0
+      {RemapKind::WavesHorizontal, 10, 2, 71},   // 5 (10 + 2.2732) + 10 = 71.37
+      // Row 29 would read row 29.9996, beyond the last row's half pixel:
+      // the background stays.
+      {RemapKind::WavesVertical, 4, 29, 9},
+  };
+  for (const Case& c : cases) {
+    Pair p(picture(40, 30, [](int u, int w, int k) { return k == 0 ? 5 * u + 5 * w : 0; }));
+    Random random(1);
+    ASSERT_TRUE(RemapWarp(p.image, p.backup, {true, true, true}, QPoint(5, 5), QPoint(15, 9), c.kind, random,
+                          std::array<uint8_t, 3>{9, 9, 9}));
+    EXPECT_EQ(p.at(c.u, c.w), c.expected) << static_cast<int>(c.kind) << " " << c.u << "," << c.w;
+  }
 }
 
 TEST(WarpQuad, UnchangedCornersReproduceThePicture) {
@@ -243,7 +268,7 @@ TEST(WarpQuad, FlippedCornerOrderTurnsThePictureOver) {
   job.antialias = false;
   Pair p(picture(size, size, [](int u, int w, int k) { return k == 0 ? 40 * w : u; }));
   ASSERT_TRUE(QuadWarp(p.image, p.backup, job, std::nullopt));
-  for (int w = 0; w < size; ++w) EXPECT_EQ(p.at(3, w), 40 * (maxY - w)) << w;
+  for (int w = 0; w < size; ++w) { EXPECT_EQ(p.at(3, w), 40 * (maxY - w)) << w; }
 }
 
 TEST(WarpQuad, ConcaveOrDegeneratePiecesChangeNothingEvenBackFilled) {
@@ -268,7 +293,7 @@ TEST(WarpQuad, ConcaveOrDegeneratePiecesChangeNothingEvenBackFilled) {
     job.fullHouse = c.fullHouse;
     EXPECT_FALSE(QuadWarp(p.image, p.backup, job, std::array<uint8_t, 3>{1, 2, 3})) << c.name;
     for (int w = 0; w < size; ++w)
-      for (int u = 0; u < size; ++u) ASSERT_TRUE(p.unchanged(u, w)) << c.name;
+      for (int u = 0; u < size; ++u) { ASSERT_TRUE(p.unchanged(u, w)) << c.name; }
   }
 }
 
@@ -297,7 +322,7 @@ TEST(WarpField, DegenerateLineAndEscKeepTheRowsDone) {
   EXPECT_FALSE(finished);
   // Rows 0..4 were warped, the rest were not touched.
   for (int w = 5; w < height; ++w)
-    for (int u = 0; u < width; ++u) ASSERT_TRUE(p.unchanged(u, w)) << u << "," << w;
+    for (int u = 0; u < width; ++u) { ASSERT_TRUE(p.unchanged(u, w)) << u << "," << w; }
   int changed = 0;
   for (int w = 0; w < 5; ++w)
     for (int u = 0; u < width; ++u) changed += !p.unchanged(u, w);
@@ -321,7 +346,7 @@ TEST(WarpMesh, NewMeshIsTheIdentityAndAMovedPointMovesThePicture) {
     const MeshGrid mesh = evenMesh(width, height, 2, 1);
     EXPECT_TRUE(MeshWarp(p.image, p.backup, mesh, mesh, linear, {}));
     for (int w = 0; w < height; ++w)
-      for (int u = 0; u < width; ++u) ASSERT_TRUE(p.unchanged(u, w)) << linear << " " << u << "," << w;
+      for (int u = 0; u < width; ++u) { ASSERT_TRUE(p.unchanged(u, w)) << linear << " " << u << "," << w; }
     // The destination point of column 1 moved 6 pixels right: the column
     // of the picture that was at its x now lies 6 further.
     MeshGrid moved = mesh;
@@ -349,7 +374,7 @@ TEST(WarpMesh, FoldedAndStoppedMeshesStayInsideTheRows) {
     Pair q(picture(width, height, ramp));
     EXPECT_FALSE(MeshWarp(q.image, q.backup, mesh, folded, linear, [](int row, int rows) { return row < rows; }));
     for (int w = 0; w < height; ++w)
-      for (int u = 0; u < width; ++u) ASSERT_TRUE(q.unchanged(u, w));
+      for (int u = 0; u < width; ++u) { ASSERT_TRUE(q.unchanged(u, w)); }
   }
 }
 
