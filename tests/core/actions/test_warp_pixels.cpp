@@ -164,15 +164,26 @@ TEST(WarpSampler, DisabledChannelTransparencyAndLimits) {
   }
 }
 
-TEST(WarpTrig, SplitRowsEqualOneThread) {
+TEST(WarpRows, SplitOverTheCoresEqualOneThread) {
   const auto run = [](int threads) {
     const int previous = cv::getNumThreads();
     cv::setNumThreads(threads);
-    Pair p(picture(300, 240, [](int u, int w, int k) { return (u * 7 + w * 3 + k * 50) & 255; }));
+    // Large enough for the rows to be split.
+    Pair p(picture(640, 480, [](int u, int w, int k) { return (u * 7 + w * 3 + k * 50) & 255; }));
     TrigWarp(p.target(), {100, 90, 130, 150}, 0, 0.4);
     TwirlWarp(p.target(), QPoint(150, 100), QPoint(190, 60), 2);
+    FieldWarp(p.target(), {{QPoint(20, 30), QPoint(200, 60), QPoint(25, 40), QPoint(180, 90)}}, {});
+    Random random(1);
+    RemapWarp(p.image, p.backup, {true, true, true}, QPoint(10, 10), QPoint(30, 20), RemapKind::WavesVertical, random,
+              std::nullopt);
+    MeshGrid mesh(4, std::vector<QPoint>(4));
+    for (int i = 0; i < 4; ++i)
+      for (int j = 0; j < 4; ++j) mesh[i][j] = QPoint(std::min(i * 220, 639), std::min(j * 170, 479));
+    MeshGrid moved = mesh;
+    moved[1][2] += QPoint(17, -9);
+    MeshWarp(p.image, p.image, mesh, moved, false, {});
     cv::setNumThreads(previous);
-    return cv::Mat(240, 300, CV_8UC3, p.image.row(0), p.image.stride()).clone();
+    return cv::Mat(480, 640, CV_8UC3, p.image.row(0), p.image.stride()).clone();
   };
   const cv::Mat one = run(1), many = run(4);
   EXPECT_EQ(cv::norm(one, many, cv::NORM_INF), 0);
