@@ -1,5 +1,5 @@
-// The panels of Adjust colors, Color manipulation, Pixels shifting and
-// Color twisting, built from their declarations: controls by object name,
+// The panels of Adjust colors, Color manipulation, Warp image, Pixels
+// shifting and Color twisting, built from their declarations: controls by object name,
 // what each change stores and what the panel shows again.
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -22,6 +22,7 @@
 #include "actions/colors.h"
 #include "actions/shift.h"
 #include "actions/twist.h"
+#include "actions/warp.h"
 #include "app/fake_port.h"
 #include "app/workspace.h"
 #include "files/settings_store.h"
@@ -30,7 +31,7 @@ using namespace q24;
 
 namespace {
 
-enum Row { AdjustRow = 1, ColorsRow = 2, ShiftRow = 5, TwistRow = 10 };
+enum Row { AdjustRow = 1, ColorsRow = 2, WarpRow = 4, ShiftRow = 5, TwistRow = 10 };
 
 // A started workspace with the panel of one action row, shown.
 struct PanelRig {
@@ -238,6 +239,44 @@ class ColourPanelsTest : public QObject {
     QCOMPARE(users->currentRow(), 0);
     QCOMPARE(rig.get<QLineEdit>("Twist_cell0")->text(), QStringLiteral("1.1"));
     QVERIFY(rig.get<QRadioButton>("Twist_rbt3")->isChecked());
+  }
+
+  void warpPanelPagesFollowTheMode() {
+    PanelRig rig(WarpRow);
+    QVERIFY(QTest::qWaitForWindowExposed(rig.panel.get()));
+    QCOMPARE(rig.panel->objectName(), QStringLiteral("TMenuWarp"));
+    auto* list = rig.get<QListWidget>("Warp_LB1");
+    QCOMPARE(list->count(), WarpModeCount);
+    QCOMPARE(list->item(17)->text(), QStringLiteral("Mesh 2-pass"));
+    QVERIFY(rig.get<QCheckBox>("Warp_chk1")->isChecked());
+    // Move: only BackFilled beside Antialias.
+    QVERIFY(rig.get<QCheckBox>("Warp_chk2")->isVisible());
+    QVERIFY(!rig.get<QRadioButton>("Warp_rbt1")->isVisible());
+    // Smear: the strength page; Custom enables the edit.
+    list->setCurrentRow(1);
+    QVERIFY(rig.get<QRadioButton>("Warp_rbt2")->isChecked());
+    QVERIFY(!rig.get<QSpinBox>("Warp_ed1")->isEnabled());
+    QVERIFY(!rig.get<QCheckBox>("Warp_chk2")->isVisible());
+    rig.get<QRadioButton>("Warp_rbt1")->click();
+    const WarpSettings& s = rig.ws.findAction<WarpAction>()->settings;
+    QCOMPARE(s.strength[0], 400);
+    rig.get<QRadioButton>("Warp_rbt4")->click();
+    QVERIFY(rig.get<QSpinBox>("Warp_ed1")->isEnabled());
+    rig.get<QSpinBox>("Warp_ed1")->setValue(321);
+    QCOMPARE(s.strength[0], 321);
+    // Quadrangle, field warping and mesh pages.
+    list->setCurrentRow(13);
+    QVERIFY(rig.get<QPushButton>("Warp_Rect2Quad")->isVisible());
+    QVERIFY(rig.get<QRadioButton>("Warp_rbt22")->isVisible());
+    QVERIFY(rig.get<QCheckBox>("Warp_chk2")->isVisible());
+    list->setCurrentRow(12);
+    QVERIFY(rig.get<QPushButton>("Warp_FieldWarp")->isVisible());
+    QVERIFY(!rig.get<QPushButton>("Warp_Rect2Quad")->isVisible());
+    QCOMPARE(rig.get<QLabel>("Warp_free")->text(), QStringLiteral("1000"));
+    list->setCurrentRow(17);
+    QVERIFY(rig.get<QPushButton>("WarpMesh_New")->isVisible());
+    QVERIFY(rig.get<QRadioButton>("WarpMesh_rbt1")->isChecked());
+    QVERIFY(!rig.get<QCheckBox>("Warp_chk2")->isVisible());
   }
 };
 

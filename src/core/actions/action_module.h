@@ -11,9 +11,11 @@
 // what its action has.
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "actions/parameters.h"
+#include "app/popup_menus.h"
 
 namespace q24 {
 
@@ -74,6 +76,12 @@ class ActionModule {
   // A left press with Ctrl+Shift on any view, whichever action is current:
   // true when this action takes it.
   virtual bool modifierPress(int /*slot*/, KeyState, int /*x*/, int /*y*/) { return false; }
+
+  // The view's popup while the action's row asks the module (it follows a
+  // mode); none by default.
+  virtual std::optional<PopupMenu> viewPopup() const { return std::nullopt; }
+  // An item of a popup menu was checked while this action is current.
+  virtual void popupClicked(PopupMenu, int /*item*/) {}
 
   // The action was selected and its panel is being made: set up what the
   // panel shows on the current document.

@@ -10,6 +10,7 @@
 #include "actions/shift.h"
 #include "actions/twist.h"
 #include "actions/vector_objects.h"
+#include "actions/warp.h"
 
 namespace q24 {
 
@@ -22,7 +23,7 @@ constexpr std::array<ActionEntry, ActionCount> Actions{{
     {"2.   Adjust colors", 0, "TMenuAdjust", "Adjust RGB colors ...", true, P::SelectionAware, false, &makeAdjustAction},
     {"3.   Color manipulation", 1, "TMenuColors", "Color manipulation ...", true, P::SelectionAware, false, &makeColorsAction},
     {"4.   Masquerade", 2, "TMenuControl", "Image Control actions ...", false, P::MasqueradeMarker, false, nullptr},
-    {"5.   Warp image", 3, "TMenuWarp", "Image warping ...", false, P::None, false, nullptr},
+    {"5.   Warp image", 3, "TMenuWarp", "Image warping ...", false, P::ByModule, false, &makeWarpAction},
     {"6.   Pixels shifting", 4, "TMenuShift", "Shift combining ...", true, P::SelectionAware, true, &makeShiftAction},
     {"7.   Simple 3x3 filters", 5, "TMenuFilterA", "Apply 3x3 filters ...", true, P::SelectionAware, false, nullptr},
     {"8.   Retouch", 7, "TMenuRtch", "Retouch tools ...", false, P::PMenu11, false, nullptr},

@@ -19,6 +19,7 @@ enum class ActionPopup {
   PMenu11,
   PMenu14,
   None,
+  ByModule,  // ActionModule::viewPopup says, again after each refreshViewPopup
 };
 
 struct ActionEntry {

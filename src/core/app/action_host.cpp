@@ -125,6 +125,12 @@ void ActionHost::setUpViewPopup(int index) {
     // The masquerade marker mode comes with its action; until then it is off.
     case ActionPopup::MasqueradeMarker:
     case ActionPopup::None: setViewPopup(false, currentPopup_); break;
+    case ActionPopup::ByModule: {
+      const ActionModule* m = actionModule(index);
+      const std::optional<PopupMenu> menu = m ? m->viewPopup() : std::nullopt;
+      setViewPopup(menu.has_value(), menu.value_or(currentPopup_));
+      break;
+    }
   }
 }
 
@@ -153,6 +159,7 @@ void ActionHost::popupClick(PopupMenu menu, int item) {
   // A text waiting to be placed goes when another shape is chosen.
   if (menu == PopupMenu::PMenu12 && drawingShapeCode(item) != 6) ws().paintEngine().dropText();
   if (viewHasPopup_ && menu == currentPopup_) ws().setStatus(5, QString::fromLatin1(m.items[item].caption));
+  if (ActionModule* action = currentModule()) action->popupClicked(menu, item);
   emit ws().uiStateChanged();
 }
 

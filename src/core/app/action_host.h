@@ -66,6 +66,8 @@ class ActionHost {
   // Checks an item of a popup menu as a click would; PMenu15's items run
   // their commands.
   void popupClick(PopupMenu menu, int item);
+  // The current action's module changed the popup it wants.
+  void refreshViewPopup() { setUpViewPopup(lastAction_); }
 
   // prepareAction of the current action for a stroke pressed at (x, y) on
   // a document, or for an apply command: the effects are captured, the
