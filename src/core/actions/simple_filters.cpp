@@ -1,0 +1,607 @@
+#include "actions/simple_filters.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "app/workspace.h"
+#include "files/user_files.h"
+#include "platform/ipl/detail.h"
+
+namespace q24 {
+
+namespace {
+
+constexpr double CellMin = -1000000, CellMax = 1000000;
+
+constexpr const char* RuleNames[Filter3x3RuleCount] = {"Linear", "Cl. color", "Difference",
+                                                       "MinMax", "ArithBool", "Dislocate"};
+constexpr const char* ListNames[] = {"Filters", "User"};
+constexpr const char* ListControls[] = {"FilterA_sb1", "FilterA_sb2"};
+
+enum Row { RowFirstCell = 0, RowBias = 9, RowDiv, RowWrap, RowType, RowUserMode, RowSave, RowBuiltIn, RowUser };
+
+struct BuiltIn {
+  std::array<int, 9> kernel;
+  int divisor, bias, rule;
+};
+
+constexpr std::array<int, 9> all(int v) { return {v, v, v, v, v, v, v, v, v}; }
+
+constexpr BuiltIn BuiltIns[Filter3x3BuiltInCount] = {
+    {{1, 1, 1, 1, 9, 1, 1, 1, 1}, 17, 0, 1},
+    {all(1), 9, 0, 1},
+    {{-1, -1, -1, -1, 12, -1, -1, -1, -1}, 4, 0, 1},
+    {{-1, -1, -1, -1, 9, -1, -1, -1, -1}, 1, 0, 1},
+    {{-1, -1, -1, 0, 0, 0, 1, 1, 1}, 1, 128, 1},
+    {{-1, 0, 1, -1, 0, 1, -1, 0, 1}, 1, 128, 1},
+    {{-1, -2, -1, 0, 0, 0, 1, 2, 1}, 1, 0, 1},
+    {{-1, 0, 1, -2, 0, 2, -1, 0, 1}, 1, 0, 1},
+    {{-1, -2, -1, -2, 12, -2, -1, -2, -1}, 1, 0, 1},
+    {{1, 1, 1, 1, -7, 1, 1, 1, 1}, 1, 0, 1},
+    {all(1), 9, 0, 2},
+    {{-1, 1, -1, 1, 1, 1, -1, 1, -1}, 1, 0, 2},
+    {{1, -1, 1, -1, 1, -1, 1, -1, 1}, 1, 0, 2},
+    {all(2), 1, 128, 3},
+    {all(-2), 1, 128, 3},
+    {{2, 2, 2, -2, 1, -2, 2, 2, 2}, 1, 128, 3},
+    {{2, -2, 2, 2, 1, 2, 2, -2, 2}, 1, 128, 3},
+    {all(1), 1, 0, 4},
+    {all(-1), 1, 0, 3},
+    {{1, 1, 1, 0, 0, 0, -1, -1, -1}, 1, 0, 2},
+    {{1, 0, -1, 1, 0, -1, 1, 0, -1}, 1, 0, 2},
+    {{3, -3, 3, -3, 4, -3, 3, -3, 3}, 1, 0, 4},
+    {{5, 5, 5, 5, 2, 5, 5, 5, 5}, 1, 0, 5},
+    {all(10), 1, 0, 5},
+    {all(7), 1, 0, 5},
+    {{1, 1, 1, 1, 90, 1, 1, 1, 1}, 1, 0, 6},
+    {{0, -1, 2, -1, 4, -1, 2, -1, 0}, 1, 0, 6},
+    {{0, -5, 10, -5, 10, -5, 10, -5, 0}, 1, 0, 6},
+    {{-10, 0, 10, 0, 0, 0, 10, 0, -10}, 1, 0, 6},
+};
+
+#define Q24_F3_CELL(i)                                                                                   \
+  ParamDecl {                                                                                            \
+    .name = "Flt3Kernel[" #i "]", .control = "FilterA_k" #i, .kind = ParamKind::Spin, .caption = "",     \
+    .min = CellMin, .max = CellMax, .defaultValue = BuiltIns[0].kernel[i],                               \
+    .field = Q24_FIELD(Filter3x3Settings, kernel[i]), .flags = ParamNoPanel                              \
+  }
+
+// --- the rules -------------------------------------------------------------------------
+
+// The neighbour indices of one axis: below 0 and above n - 1 the border
+// repeats, or with wrap the opposite edge.
+inline int edge(int i, int n, bool wrap) {
+  if (i >= 0 && i < n) return i;
+  return wrap ? wrapIndex(i, n) : std::clamp(i, 0, n - 1);
+}
+
+inline int64_t truncDiv(int64_t s, int64_t d) { return s / d; }
+
+// combine() of ArithBool for channel c.
+int combine(const Filter3x3Binding& b, int a, int v, int op, int c) {
+  if (op < 0) {
+    v = 255 - v;
+    op = op == INT_MIN ? INT_MAX : -op;
+  }
+  const ChannelLimits& l = b.limits;
+  switch (op) {
+    case 1: return a ^ v;
+    case 2: return a & v;
+    case 3: return a | v;
+    case 4: return l.clamp(a + v, c);
+    case 5: return l.clamp(std::abs(a - v), c);
+    case 6: return l.cyc(a + v, c);
+    case 7: return l.cyc(a - v, c);
+    case 8: return l.sat(a + v, c);
+    case 9: return l.sat(a - v, c);
+    case 10: {
+      const int d = b.scale[c] ? b.scale[c] : 1;
+      return l.clamp(a * v / d, c);
+    }
+    case 11: return v != 0 ? l.clamp(a % v, c) : a;
+    default: return a;
+  }
+}
+
+// The result of rules 1..5 for one channel before the clamp, from the nine
+// cells of that channel (64-bit sums).
+int64_t ruleValue(const Filter3x3Binding& b, const int v[9], int c) {
+  const auto& k = b.kernel;
+  switch (b.rule) {
+    case RuleClosest: {
+      int64_t s = 0;
+      for (int j = 0; j < 9; ++j) s += int64_t{k[j]} * v[j];
+      s = std::abs(truncDiv(s, b.divisor));
+      int best = 0;
+      int64_t bestDistance = std::abs(v[0] - s);
+      for (int j = 1; j < 9; ++j)
+        if (const int64_t d = std::abs(v[j] - s); d < bestDistance) {
+          bestDistance = d;
+          best = j;
+        }
+      return int64_t{b.bias} + v[best];
+    }
+    case RuleDifference: {
+      const int64_t m = int64_t{k[4]} * v[4];
+      int64_t best = 0;
+      for (int j = 0; j < 9; ++j) {
+        if (j == 4) continue;
+        const int64_t kv = int64_t{k[j]} * v[j];
+        const int64_t d = std::abs(kv) - std::abs(m);
+        if (std::abs(best) < std::abs(d)) best = m - kv;
+      }
+      return truncDiv(best, b.divisor) + b.bias;
+    }
+    case RuleMinMax: {
+      int64_t s = 0, kSum = 0;
+      int lo = 99999, hi = -99999, kLo = 0, kHi = 0;
+      for (int j = 0; j < 9; ++j) {
+        s += int64_t{k[j]} * v[j];
+        kSum += k[j];
+        if (v[j] < lo) lo = v[j], kLo = k[j];
+        if (v[j] > hi) hi = v[j], kHi = k[j];
+      }
+      const int64_t s1 = s - int64_t{hi} * kHi - int64_t{lo} * kLo;
+      const int64_t k1 = kSum - kHi - kLo;
+      const int64_t h = k1 != 0 ? s1 / k1 : s1;
+      const int r = h - lo < hi - h ? hi : lo;
+      return truncDiv(r, b.divisor) + b.bias;
+    }
+    case RuleArithBool: {
+      int a = combine(b, b.foreground[c], v[4], k[4], c);
+      for (int j = 0; j < 9; ++j)
+        if (j != 4) a = combine(b, a, v[j], k[j], c);
+      return truncDiv(a, b.divisor) + b.bias;
+    }
+    default: {
+      int64_t s = 0;
+      for (int j = 0; j < 9; ++j) s += int64_t{k[j]} * v[j];
+      return truncDiv(s, b.divisor) + b.bias;
+    }
+  }
+}
+
+// The nine neighbour pixels of (x, w) in reading order as seen.
+void neighbours(const Filter3x3Binding& b, const Plane24& backup, int x, int w, const uint8_t* cells[9]) {
+  const int width = backup.width(), height = backup.height();
+  const int cols[3] = {edge(x - 1, width, b.wrap), x, edge(x + 1, width, b.wrap)};
+  const int rows[3] = {edge(w + 1, height, b.wrap), w, edge(w - 1, height, b.wrap)};
+  for (int r = 0; r < 3; ++r) {
+    const uint8_t* line = backup.row(rows[r]);
+    for (int q = 0; q < 3; ++q) cells[3 * r + q] = line + 3 * cols[q];
+  }
+}
+
+// --- the row routines of neutral passes ---------------------------------------------------
+
+// Sums stay below 2^24 here, so a float quotient truncates exactly as the
+// integer division does (the distance of a non-integer quotient to the next
+// integer, 1 / D, exceeds the rounding error |s| / D * 2^-24).
+constexpr int64_t ExactFloatLimit = int64_t{1} << 24;
+
+struct DivOne {
+  int operator()(int s) const { return s; }
+};
+struct DivFloat {
+  float d;
+  int operator()(int s) const { return static_cast<int>(static_cast<float>(s) / d); }
+};
+
+inline uint8_t byteClamp(int v) { return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v); }
+
+// Bytes i of the three padded rows (up = the row above as seen); neighbours
+// of a byte are 3 bytes away, whatever its channel.
+#define Q24_F3_CELLS                                                                                     \
+  const int v0 = up[i - 3], v1 = up[i], v2 = up[i + 3], v3 = mid[i - 3], v4 = mid[i], v5 = mid[i + 3], \
+            v6 = dn[i - 3], v7 = dn[i], v8 = dn[i + 3]
+
+struct RowKernel {
+  std::array<int, 9> k;
+  int bias;
+};
+
+template <class Div>
+void linearRow(const RowKernel& rk, Div div, uint8_t* out, const uint8_t* up, const uint8_t* mid,
+               const uint8_t* dn, int n) {
+  const auto& k = rk.k;
+  const int k0 = k[0], k1 = k[1], k2 = k[2], k3 = k[3], k4 = k[4], k5 = k[5], k6 = k[6], k7 = k[7], k8 = k[8];
+  const int bias = rk.bias;
+  for (int i = 0; i < n; ++i) {
+    Q24_F3_CELLS;
+    const int s = k0 * v0 + k1 * v1 + k2 * v2 + k3 * v3 + k4 * v4 + k5 * v5 + k6 * v6 + k7 * v7 + k8 * v8;
+    out[i] = byteClamp(div(s) + bias);
+  }
+}
+
+template <class Div>
+void closestRow(const RowKernel& rk, Div div, uint8_t* out, const uint8_t* up, const uint8_t* mid,
+                const uint8_t* dn, int n) {
+  const auto& k = rk.k;
+  for (int i = 0; i < n; ++i) {
+    Q24_F3_CELLS;
+    const int v[9] = {v0, v1, v2, v3, v4, v5, v6, v7, v8};
+    int s = 0;
+    for (int j = 0; j < 9; ++j) s += k[j] * v[j];
+    s = std::abs(div(s));
+    int best = v[0], bestDistance = std::abs(v[0] - s);
+    for (int j = 1; j < 9; ++j) {
+      const int d = std::abs(v[j] - s);
+      best = d < bestDistance ? v[j] : best;
+      bestDistance = std::min(d, bestDistance);
+    }
+    out[i] = byteClamp(rk.bias + best);
+  }
+}
+
+template <class Div>
+void differenceRow(const RowKernel& rk, Div div, uint8_t* out, const uint8_t* up, const uint8_t* mid,
+                   const uint8_t* dn, int n) {
+  const auto& k = rk.k;
+  for (int i = 0; i < n; ++i) {
+    Q24_F3_CELLS;
+    const int v[9] = {v0, v1, v2, v3, v4, v5, v6, v7, v8};
+    const int m = k[4] * v4, am = std::abs(m);
+    int best = 0;
+    for (int j = 0; j < 9; ++j) {
+      if (j == 4) continue;
+      const int kv = k[j] * v[j];
+      best = std::abs(best) < std::abs(std::abs(kv) - am) ? m - kv : best;
+    }
+    out[i] = byteClamp(div(best) + rk.bias);
+  }
+}
+
+template <class Div>
+void minMaxRow(const RowKernel& rk, Div div, uint8_t* out, const uint8_t* up, const uint8_t* mid,
+               const uint8_t* dn, int n) {
+  const auto& k = rk.k;
+  int kSum = 0;
+  for (int j = 0; j < 9; ++j) kSum += k[j];
+  for (int i = 0; i < n; ++i) {
+    Q24_F3_CELLS;
+    const int v[9] = {v0, v1, v2, v3, v4, v5, v6, v7, v8};
+    int s = 0, lo = v0, hi = v0, kLo = k[0], kHi = k[0];
+    for (int j = 0; j < 9; ++j) s += k[j] * v[j];
+    for (int j = 1; j < 9; ++j) {
+      kLo = v[j] < lo ? k[j] : kLo;
+      lo = std::min(lo, v[j]);
+      kHi = v[j] > hi ? k[j] : kHi;
+      hi = std::max(hi, v[j]);
+    }
+    const int s1 = s - hi * kHi - lo * kLo, k1 = kSum - kHi - kLo;
+    const int h = k1 != 0 ? static_cast<int>(static_cast<float>(s1) / static_cast<float>(k1)) : s1;
+    out[i] = byteClamp(div(h - lo < hi - h ? hi : lo) + rk.bias);
+  }
+}
+
+#undef Q24_F3_CELLS
+
+using RowFn = void (*)(const RowKernel&, float, uint8_t*, const uint8_t*, const uint8_t*, const uint8_t*, int);
+
+template <void (*One)(const RowKernel&, DivOne, uint8_t*, const uint8_t*, const uint8_t*, const uint8_t*, int),
+          void (*Float)(const RowKernel&, DivFloat, uint8_t*, const uint8_t*, const uint8_t*, const uint8_t*, int)>
+void rowByDivisor(const RowKernel& rk, float d, uint8_t* out, const uint8_t* up, const uint8_t* mid,
+                  const uint8_t* dn, int n) {
+  if (d == 1.0f)
+    One(rk, DivOne{}, out, up, mid, dn, n);
+  else
+    Float(rk, DivFloat{d}, out, up, mid, dn, n);
+}
+
+// The row routine of a binding, or null when the rule or the size of its
+// sums needs the general path.
+RowFn rowRoutine(const Filter3x3Binding& b) {
+  int64_t reach = 0;
+  for (int k : b.kernel) reach += std::abs(int64_t{k});
+  if (reach * 255 >= ExactFloatLimit || std::abs(b.divisor) >= ExactFloatLimit ||
+      std::abs(int64_t{b.bias}) >= ExactFloatLimit)
+    return nullptr;
+  switch (b.rule) {
+    case RuleLinear: return &rowByDivisor<&linearRow<DivOne>, &linearRow<DivFloat>>;
+    case RuleClosest: return &rowByDivisor<&closestRow<DivOne>, &closestRow<DivFloat>>;
+    case RuleDifference: return &rowByDivisor<&differenceRow<DivOne>, &differenceRow<DivFloat>>;
+    case RuleMinMax: return &rowByDivisor<&minMaxRow<DivOne>, &minMaxRow<DivFloat>>;
+    default: return nullptr;
+  }
+}
+
+// One plane row with one pixel more on each side, from the border rule.
+void padRow(uint8_t* out, const uint8_t* row, int width, bool wrap) {
+  std::memcpy(out + 3, row, 3 * static_cast<size_t>(width));
+  const uint8_t* left = row + 3 * (wrap ? width - 1 : 0);
+  const uint8_t* right = row + 3 * (wrap ? 0 : width - 1);
+  std::memcpy(out, left, 3);
+  std::memcpy(out + 3 * (static_cast<size_t>(width) + 1), right, 3);
+}
+
+class Filter3x3Op final : public PixelOp {
+ public:
+  Filter3x3Op(const Filter3x3Binding& b, const Plane24& backup, const CapturedEffects& effects, Random& random)
+      : b_(b), backup_(backup), effects_(effects), random_(random) {
+    if (effects.neutral()) row_ = rowRoutine(b);
+  }
+  void brush(const uint8_t*, ColorRecord& colour, const PixelContext& px) override {
+    filter3x3Pixel(b_, backup_, px.column, px.row, colour.pixel.data());
+  }
+  void inPlace(uint8_t* pixel, const PixelContext& px) override {
+    const int j = jitterValue(random_, effects_.jitter);
+    uint8_t out[3];
+    filter3x3Pixel(b_, backup_, px.column, px.row, out);
+    for (int k = 0; k < 3; ++k)
+      if (effects_.enabled[k]) pixel[k] = static_cast<uint8_t>(finishChannel(out[k], j, k, effects_, random_));
+  }
+  bool orderFree() const override { return effects_.orderFree(); }
+  void inPlaceRow(ImageDocument& d, int row, RestrictionTest* restriction) override {
+    if (!row_ || restriction) {
+      PixelOp::inPlaceRow(d, row, restriction);
+      return;
+    }
+    const int width = backup_.width(), height = backup_.height();
+    const size_t padded = 3 * (static_cast<size_t>(width) + 2);
+    thread_local std::vector<uint8_t> rows;
+    rows.resize(3 * padded);
+    uint8_t* lines[3] = {rows.data(), rows.data() + padded, rows.data() + 2 * padded};
+    const int sources[3] = {edge(row + 1, height, b_.wrap), row, edge(row - 1, height, b_.wrap)};
+    for (int r = 0; r < 3; ++r) padRow(lines[r], backup_.row(sources[r]), width, b_.wrap);
+    row_(RowKernel{b_.kernel, b_.bias}, static_cast<float>(b_.divisor), d.ImageBitmap.row(row), lines[0] + 3,
+         lines[1] + 3, lines[2] + 3, 3 * width);
+  }
+
+ private:
+  Filter3x3Binding b_;
+  const Plane24& backup_;
+  CapturedEffects effects_;
+  Random& random_;
+  RowFn row_ = nullptr;
+};
+
+// Luminance weights blue, green, red with divisor 1, else equal thirds.
+std::array<float, 3> channelWeights(int64_t divisor) {
+  if (divisor == 1) return {0.11f, 0.59f, 0.3f};
+  return {0.33333f, 0.33333f, 0.33333f};
+}
+
+}  // namespace
+
+const ParamDecl Filter3x3Parameters[17] = {
+    Q24_F3_CELL(0), Q24_F3_CELL(1), Q24_F3_CELL(2), Q24_F3_CELL(3), Q24_F3_CELL(4),
+    Q24_F3_CELL(5), Q24_F3_CELL(6), Q24_F3_CELL(7), Q24_F3_CELL(8),
+    {.name = "Flt3Bias", .control = "FilterA_ed1", .kind = ParamKind::Spin, .caption = "Bias", .min = CellMin,
+     .max = CellMax, .field = Q24_FIELD(Filter3x3Settings, bias)},
+    {.name = "Flt3Div", .control = "FilterA_ed2", .kind = ParamKind::Spin, .caption = "Div", .min = CellMin,
+     .max = CellMax, .defaultValue = 17, .field = Q24_FIELD(Filter3x3Settings, divisor), .flags = ParamSameRow},
+    {.name = "Flt3Wrap", .control = "FilterA_chk1", .kind = ParamKind::Check, .caption = "Wrap", .max = 1,
+     .field = Q24_FIELD(Filter3x3Settings, wrap), .flags = ParamSameRow},
+    {.name = "Flt3Type", .control = "FilterA_LB3", .kind = ParamKind::List, .caption = "Rule",
+     .max = Filter3x3RuleCount - 1, .field = Q24_FIELD(Filter3x3Settings, type), .items = RuleNames,
+     .flags = ParamNoCaption},
+    {.name = "Flt3UserMode", .control = "FilterA_RG1", .kind = ParamKind::Radio, .caption = "", .max = 1,
+     .field = Q24_FIELD(Filter3x3Settings, userMode), .items = ListNames, .itemControls = ListControls},
+    {.name = "FilterA_save", .control = "FilterA_save", .kind = ParamKind::Button, .caption = "Save",
+     .flags = ParamSameRow},
+    {.name = "Flt3BuiltIn", .control = "FilterA_LB1", .kind = ParamKind::List, .caption = "Filters",
+     .max = Filter3x3BuiltInCount - 1, .field = Q24_FIELD(Filter3x3Settings, builtIn),
+     .items = Filter3x3BuiltInNames, .flags = ParamNoCaption, .stretch = 1},
+    // Its rows are the descriptions of the user files; the panel hook fills them.
+    {.name = "Flt3User", .control = "FilterA_LB2", .kind = ParamKind::List, .caption = "User", .max = CellMax,
+     .field = Q24_FIELD(Filter3x3Settings, user), .flags = ParamNoCaption, .stretch = 1},
+};
+
+#undef Q24_F3_CELL
+
+void loadBuiltInFilter3x3(FilterRecord& record, int row) {
+  if (row < 0 || row >= Filter3x3BuiltInCount) return;
+  const BuiltIn& f = BuiltIns[row];
+  for (int i = 0; i < 9; ++i) record[FilterRecord::Cells + i] = f.kernel[i];
+  record[FilterRecord::Divisor] = f.divisor;
+  record[FilterRecord::Bias] = f.bias;
+  record[FilterRecord::Rule] = f.rule;
+}
+
+Filter3x3Binding bindFilter3x3(const FilterRecord& record, const std::array<uint8_t, 3>& foreground,
+                               const CapturedEffects& effects) {
+  Filter3x3Binding b;
+  for (int i = 0; i < 9; ++i) b.kernel[i] = record[FilterRecord::Cells + i];
+  b.divisor = record[FilterRecord::Divisor] != 0 ? record[FilterRecord::Divisor] : 1;
+  b.bias = record[FilterRecord::Bias];
+  b.rule = std::clamp<int>(record[FilterRecord::Rule], RuleLinear, RuleDislocate);
+  b.wrap = record.wrap();
+  b.foreground = foreground;
+  b.limits = effects.limits;
+  b.scale = effects.divisor;
+  return b;
+}
+
+void filter3x3Pixel(const Filter3x3Binding& b, const Plane24& backup, int x, int w, uint8_t out[3]) {
+  const uint8_t* cells[9];
+  neighbours(b, backup, x, w, cells);
+  for (int c = 0; c < 3; ++c) {
+    int v[9];
+    for (int j = 0; j < 9; ++j) v[j] = cells[j][c];
+    const int64_t r = std::clamp<int64_t>(ruleValue(b, v, c), -1, 256);
+    out[c] = static_cast<uint8_t>(b.limits.clamp(static_cast<int>(r), c));
+  }
+}
+
+std::unique_ptr<PixelOp> makeFilter3x3Op(const Filter3x3Binding& b, const Plane24& backup,
+                                         const CapturedEffects& effects, Random& random) {
+  return std::make_unique<Filter3x3Op>(b, backup, effects, random);
+}
+
+void dislocationMaps(const Filter3x3Binding& b, const Plane24& backup, int left, int top, ipl::Image& xMap,
+                     ipl::Image& yMap) {
+  // Only what lies inside the picture.
+  const int width = std::min({xMap.width, yMap.width, backup.width() - left});
+  const int height = std::min({xMap.height, yMap.height, backup.height() - top});
+  if (left < 0 || top < 0 || width < 1 || height < 1) return;
+  const std::array<float, 3> weight = channelWeights(b.divisor);
+  std::array<float, 9> k;
+  for (int j = 0; j < 9; ++j) k[j] = static_cast<float>(b.kernel[j]) / 255.0f;
+  ipl::detail::forRows(height, width, [&](int r0, int r1) {
+    for (int r = r0; r < r1; ++r) {
+      auto* xs = reinterpret_cast<float*>(xMap.row(r));
+      auto* ys = reinterpret_cast<float*>(yMap.row(r));
+      const int w = top + r;
+      for (int c = 0; c < width; ++c) {
+        const int x = left + c;
+        const uint8_t* cells[9];
+        neighbours(b, backup, x, w, cells);
+        float dx = 0, dw = 0;
+        for (int ch = 0; ch < 3; ++ch) {
+          float wj[9];
+          for (int j = 0; j < 9; ++j) wj[j] = k[j] * cells[j][ch];
+          float gx = (wj[0] - wj[8]) - (wj[2] - wj[6]) + (wj[3] - wj[5]);
+          float gy = -(wj[0] - wj[8]) - (wj[1] - wj[7]) - (wj[2] - wj[6]);
+          if (wj[4] != 0) {
+            gx *= wj[4];
+            gy *= wj[4];
+          }
+          dx += weight[ch] * gx;
+          dw += weight[ch] * gy;
+        }
+        xs[c] = static_cast<float>(x) + dx;
+        ys[c] = static_cast<float>(w) + dw;
+      }
+    }
+  });
+}
+
+bool Filter3x3WholeImage(ImageDocument& d, const Filter3x3Binding& b, const CapturedEffects& effects,
+                         RestrictionTest& restriction, Random& random, const ProgressFn& progress) {
+  if (b.rule != RuleDislocate) {
+    Filter3x3Op op(b, d.BackupBitmap, effects, random);
+    return WholeImagePixelPass(d, op, restriction, progress);
+  }
+  ipl::OwnedImage xMap = ipl::allocateImageFP(d.Width, d.Height);
+  ipl::OwnedImage yMap = ipl::allocateImageFP(d.Width, d.Height);
+  if (!xMap.valid() || !yMap.valid()) return true;  // out of memory: the picture stays
+  dislocationMaps(b, d.ImageBitmap, 0, 0, *xMap, *yMap);
+  if (progress && progress(d.Height / 2, d.Height)) return false;
+  ipl::remap(d.Backup, d.Image, *xMap, *yMap, ipl::Linear);
+  if (progress) progress(100, 100);
+  return true;
+}
+
+// --- the module ----------------------------------------------------------------------
+
+std::unique_ptr<ActionModule> makeFilter3x3Action(Workspace& ws) { return std::make_unique<Filter3x3Action>(ws); }
+
+Filter3x3Action::Filter3x3Action(Workspace& ws) : ActionModule(ws) {
+  ws.userFileBodies[userFileKindIndex(*userFileKindByCode(Filter3x3UserFileKind))] = {
+      [this] { return std::vector<std::vector<uint8_t>>{filterFileBody(record_)}; },
+      [this](const std::vector<std::vector<uint8_t>>& blocks) {
+        if (blocks.size() == 1) readFilterFileBody(record_, blocks[0]);
+      }};
+}
+
+void Filter3x3Action::reset() {
+  parameters().reset();
+  record_ = {};
+  takeRecord();
+}
+
+QStringList Filter3x3Action::userFiles() const {
+  return ws_.userFiles().of(*userFileKindByCode(Filter3x3UserFileKind));
+}
+
+void Filter3x3Action::takeRecord() {
+  for (int i = 0; i < 9; ++i) record_[FilterRecord::Cells + i] = settings.kernel[i];
+  record_[FilterRecord::Divisor] = settings.divisor != 0 ? settings.divisor : 1;
+  record_[FilterRecord::Bias] = settings.bias;
+  record_[FilterRecord::Rule] = settings.type + 1;
+  record_[FilterRecord::CellCount] = 9;
+  record_[FilterRecord::Wrap] = settings.wrap ? 1 : 0;
+}
+
+void Filter3x3Action::showRecord() {
+  const ParamBlock block = parameters();
+  for (int i = 0; i < 9; ++i) block.setValue(Filter3x3Parameters[RowFirstCell + i], record_[FilterRecord::Cells + i]);
+  block.setValue(Filter3x3Parameters[RowBias], record_[FilterRecord::Bias]);
+  block.setValue(Filter3x3Parameters[RowDiv], record_[FilterRecord::Divisor]);
+  // A rule outside 1..6 from a foreign file is brought into the list.
+  block.setValue(Filter3x3Parameters[RowType], std::clamp<int>(record_[FilterRecord::Rule], 1, 6) - 1);
+}
+
+void Filter3x3Action::chooseBuiltIn() {
+  loadBuiltInFilter3x3(record_, settings.builtIn);
+  showRecord();
+  settings.userMode = 0;
+}
+
+void Filter3x3Action::chooseUserFile() {
+  settings.userMode = 1;
+  const QStringList files = userFiles();
+  if (settings.user < 0 || settings.user >= files.size()) return;
+  // A file gone since the list was made leaves the record; the panel shows it again.
+  ws_.ReadUserFile(files[settings.user], true);
+  showRecord();
+}
+
+void Filter3x3Action::parameterChanged(const ParamDecl& p) {
+  switch (declRow(Filter3x3Parameters, p)) {
+    case RowBuiltIn: chooseBuiltIn(); break;
+    case RowUser: chooseUserFile(); break;
+    case RowUserMode: settings.userMode ? chooseUserFile() : chooseBuiltIn(); break;
+    default: break;
+  }
+}
+
+void Filter3x3Action::buttonClicked(const ParamDecl& p) {
+  if (declRow(Filter3x3Parameters, p) != RowSave) return;
+  takeRecord();
+  ws_.openUserSave(Filter3x3UserFileKind);
+}
+
+bool Filter3x3Action::controlShown(const ParamDecl& p) const {
+  switch (declRow(Filter3x3Parameters, p)) {
+    case RowBuiltIn: return settings.userMode == 0;
+    case RowUser: return settings.userMode != 0;
+    default: return true;
+  }
+}
+
+bool Filter3x3Action::prepare(ImageDocument& d, int, int) {
+  takeRecord();
+  PaintEngine& engine = ws_.paintEngine();
+  const auto& fg = engine.actionColour.pixel;
+  binding_ = bindFilter3x3(record_, {fg[0], fg[1], fg[2]}, engine.effects);
+  if (binding_.rule != RuleDislocate) {
+    engine.setPixelStep(std::make_unique<DirectStep>(makeFilter3x3Op(binding_, d.BackupBitmap, engine.effects, ws_.random),
+                                                     ws_.restrictionTest()));
+    return true;
+  }
+  const Filter3x3Binding b = binding_;
+  const Plane24* backup = &d.BackupBitmap;
+  // Sources anywhere in Backup, not only in the rectangle; sources outside
+  // the picture keep Backup's pixel.
+  RegionPrepass prepass({.needed = true, .scratch = true, .displacement = true},
+                        [b, backup](ipl::Image& region, ipl::Image* scratch, ipl::Image* xMap, ipl::Image* yMap) {
+                          if (!scratch) return;
+                          ipl::copy(*scratch, region);
+                          if (!xMap || !yMap) return;
+                          const ipl::Roi area = region.area();
+                          dislocationMaps(b, *backup, area.x, area.y, *xMap, *yMap);
+                          ipl::Image whole = region;
+                          whole.deleteRoi();
+                          ipl::remap(*scratch, whole, *xMap, *yMap, ipl::Linear);
+                        });
+  engine.setPixelStep(std::make_unique<PrepassedStep>(std::move(prepass)));
+  return true;
+}
+
+void Filter3x3Action::applyOnImage() {
+  ImageDocument* d = ws_.startWholeImage(Workspace::WholeImageOrder::PrepareFirst);
+  if (!d) return;
+  PaintEngine& engine = ws_.paintEngine();
+  RestrictionTest restriction = ws_.restrictionTest();
+  Filter3x3WholeImage(*d, binding_, engine.effects, restriction, ws_.random, ws_.passProgress());
+  if (binding_.rule == RuleDislocate)
+    ws_.endResultBlend(*d);
+  else
+    ws_.endPixelPattern(*d);
+}
+
+}  // namespace q24
