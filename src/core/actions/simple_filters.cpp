@@ -204,8 +204,8 @@ struct RowKernel {
 };
 
 template <class Div>
-void linearRow(const RowKernel& rk, Div div, uint8_t* out, const uint8_t* up, const uint8_t* mid,
-               const uint8_t* dn, int n) {
+void linearRow(const RowKernel& rk, Div div, uint8_t* __restrict out, const uint8_t* __restrict up,
+               const uint8_t* __restrict mid, const uint8_t* __restrict dn, int n) {
   const auto& k = rk.k;
   const int k0 = k[0], k1 = k[1], k2 = k[2], k3 = k[3], k4 = k[4], k5 = k[5], k6 = k[6], k7 = k[7], k8 = k[8];
   const int bias = rk.bias;
@@ -254,26 +254,86 @@ void differenceRow(const RowKernel& rk, Div div, uint8_t* out, const uint8_t* up
   }
 }
 
+// Linear with every sum and the result below 2^15 in magnitude: 16-bit
+// lanes, twice as many per vector, and the division a multiplication by a
+// magic number checked over the whole range of sums (magic 0: no division).
+struct Magic16 {
+  uint32_t multiplier = 0;
+  int shift = 0;
+};
+
+Magic16 magicFor(int64_t divisor, int maxAbs) {
+  const int64_t d = std::abs(divisor);
+  for (int shift = 16; shift < 32; ++shift) {
+    const int64_t m = ((int64_t{1} << shift) + d - 1) / d;
+    if (m > 65535) break;
+    bool exact = true;
+    for (int64_t a = 0; a <= maxAbs && exact; ++a) exact = ((a * m) >> shift) == a / d;
+    if (exact) return {static_cast<uint32_t>(m), shift - 16};
+  }
+  return {};
+}
+
+template <bool Divide>
+void linearRow16(const std::array<int, 9>& kernel, Magic16 magic, bool negate, int bias, uint8_t* __restrict out,
+                 const uint8_t* __restrict up, const uint8_t* __restrict mid, const uint8_t* __restrict dn, int n) {
+  const int16_t k0 = static_cast<int16_t>(kernel[0]), k1 = static_cast<int16_t>(kernel[1]),
+                k2 = static_cast<int16_t>(kernel[2]), k3 = static_cast<int16_t>(kernel[3]),
+                k4 = static_cast<int16_t>(kernel[4]), k5 = static_cast<int16_t>(kernel[5]),
+                k6 = static_cast<int16_t>(kernel[6]), k7 = static_cast<int16_t>(kernel[7]),
+                k8 = static_cast<int16_t>(kernel[8]);
+  const uint16_t m = static_cast<uint16_t>(magic.multiplier);
+  const int shift = magic.shift;
+  const int16_t b = static_cast<int16_t>(bias);
+  const int16_t sign = negate ? -1 : 1;
+  for (int i = 0; i < n; ++i) {
+    const int16_t v0 = up[i - 3], v1 = up[i], v2 = up[i + 3], v3 = mid[i - 3], v4 = mid[i], v5 = mid[i + 3],
+                  v6 = dn[i - 3], v7 = dn[i], v8 = dn[i + 3];
+    int16_t s = static_cast<int16_t>(k0 * v0 + k1 * v1 + k2 * v2 + k3 * v3 + k4 * v4 + k5 * v5 + k6 * v6 +
+                                     k7 * v7 + k8 * v8);
+    if constexpr (Divide) {
+      const uint16_t a = static_cast<uint16_t>(s < 0 ? -s : s);
+      const uint16_t q = static_cast<uint16_t>(static_cast<uint16_t>((uint32_t{a} * m) >> 16) >> shift);
+      s = static_cast<int16_t>((s < 0 ? -q : q) * sign);
+    }
+    const int16_t r = static_cast<int16_t>(s + b);
+    out[i] = static_cast<uint8_t>(std::min<int16_t>(std::max<int16_t>(r, 0), 255));
+  }
+}
+
+// Branch-free so that the compiler runs it over vectors: lo and hi keep the
+// weight of their first cell.
 template <class Div>
-void minMaxRow(const RowKernel& rk, Div div, uint8_t* out, const uint8_t* up, const uint8_t* mid,
-               const uint8_t* dn, int n) {
+void minMaxRow(const RowKernel& rk, Div div, uint8_t* __restrict out, const uint8_t* __restrict up,
+               const uint8_t* __restrict mid, const uint8_t* __restrict dn, int n) {
   const auto& k = rk.k;
-  int kSum = 0;
-  for (int j = 0; j < 9; ++j) kSum += k[j];
+  const int k0 = k[0], k1 = k[1], k2 = k[2], k3 = k[3], k4 = k[4], k5 = k[5], k6 = k[6], k7 = k[7], k8 = k[8];
+  const int kSum = k0 + k1 + k2 + k3 + k4 + k5 + k6 + k7 + k8;
+  const int bias = rk.bias;
   for (int i = 0; i < n; ++i) {
     Q24_F3_CELLS;
-    const int v[9] = {v0, v1, v2, v3, v4, v5, v6, v7, v8};
-    int s = 0, lo = v0, hi = v0, kLo = k[0], kHi = k[0];
-    for (int j = 0; j < 9; ++j) s += k[j] * v[j];
-    for (int j = 1; j < 9; ++j) {
-      kLo = v[j] < lo ? k[j] : kLo;
-      lo = std::min(lo, v[j]);
-      kHi = v[j] > hi ? k[j] : kHi;
-      hi = std::max(hi, v[j]);
-    }
-    const int s1 = s - hi * kHi - lo * kLo, k1 = kSum - kHi - kLo;
-    const int h = k1 != 0 ? static_cast<int>(static_cast<float>(s1) / static_cast<float>(k1)) : s1;
-    out[i] = byteClamp(div(h - lo < hi - h ? hi : lo) + rk.bias);
+    const int s = k0 * v0 + k1 * v1 + k2 * v2 + k3 * v3 + k4 * v4 + k5 * v5 + k6 * v6 + k7 * v7 + k8 * v8;
+    int lo = v0, hi = v0, kLo = k0, kHi = k0;
+    // Selections as masks: the compiler keeps ternaries here as branches.
+#define Q24_MM_STEP(j)                          \
+  {                                             \
+    const int below = -(v##j < lo);             \
+    const int above = -(v##j > hi);             \
+    kLo = (k##j & below) | (kLo & ~below);      \
+    kHi = (k##j & above) | (kHi & ~above);      \
+    lo = std::min(lo, v##j);                    \
+    hi = std::max(hi, v##j);                    \
+  }
+    Q24_MM_STEP(1) Q24_MM_STEP(2) Q24_MM_STEP(3) Q24_MM_STEP(4) Q24_MM_STEP(5) Q24_MM_STEP(6) Q24_MM_STEP(7)
+    Q24_MM_STEP(8)
+#undef Q24_MM_STEP
+    const int s1 = s - hi * kHi - lo * kLo, kRest = kSum - kHi - kLo;
+    const int none = -(kRest == 0);
+    const int q = static_cast<int>(static_cast<float>(s1) / static_cast<float>(kRest - none));
+    const int h = (s1 & none) | (q & ~none);
+    const int nearHigh = -(h - lo < hi - h);
+    const int r = (hi & nearHigh) | (lo & ~nearHigh);
+    out[i] = static_cast<uint8_t>(std::min(std::max(div(r) + bias, 0), 255));
   }
 }
 
@@ -308,20 +368,50 @@ RowFn rowRoutine(const Filter3x3Binding& b) {
   }
 }
 
-// One plane row with one pixel more on each side, from the border rule.
-void padRow(uint8_t* out, const uint8_t* row, int width, bool wrap) {
-  std::memcpy(out + 3, row, 3 * static_cast<size_t>(width));
-  const uint8_t* left = row + 3 * (wrap ? width - 1 : 0);
-  const uint8_t* right = row + 3 * (wrap ? 0 : width - 1);
-  std::memcpy(out, left, 3);
-  std::memcpy(out + 3 * (static_cast<size_t>(width) + 1), right, 3);
+// Columns from..from+count-1 of a plane row with one pixel more on each
+// side, taken by the border rule.
+void padSpan(uint8_t* out, const uint8_t* row, int width, int from, int count, bool wrap) {
+  std::memcpy(out + 3, row + 3 * static_cast<size_t>(from), 3 * static_cast<size_t>(count));
+  std::memcpy(out, row + 3 * edge(from - 1, width, wrap), 3);
+  std::memcpy(out + 3 * (static_cast<size_t>(count) + 1), row + 3 * edge(from + count, width, wrap), 3);
+}
+
+// The three padded rows around plane row w (the row above as seen first),
+// in a buffer of the calling thread.
+struct PaddedRows {
+  const uint8_t* line[3];
+};
+PaddedRows padRows(const Plane24& backup, int w, int from, int count, bool wrap) {
+  const size_t padded = 3 * (static_cast<size_t>(count) + 2);
+  thread_local std::vector<uint8_t> rows;
+  rows.resize(3 * padded);
+  const int height = backup.height();
+  const int sources[3] = {edge(w + 1, height, wrap), w, edge(w - 1, height, wrap)};
+  PaddedRows p;
+  for (int r = 0; r < 3; ++r) {
+    uint8_t* line = rows.data() + r * padded;
+    padSpan(line, backup.row(sources[r]), backup.width(), from, count, wrap);
+    p.line[r] = line + 3;
+  }
+  return p;
 }
 
 class Filter3x3Op final : public PixelOp {
  public:
   Filter3x3Op(const Filter3x3Binding& b, const Plane24& backup, const CapturedEffects& effects, Random& random)
       : b_(b), backup_(backup), effects_(effects), random_(random) {
-    if (effects.neutral()) row_ = rowRoutine(b);
+    if (!effects.neutral()) return;
+    row_ = rowRoutine(b);
+    int64_t reach = 0;
+    for (int k : b.kernel) reach += std::abs(int64_t{k});
+    const int64_t maxAbs = reach * 255;
+    if (b.rule != RuleLinear || maxAbs + std::abs(int64_t{b.bias}) >= 32768) return;
+    if (b.divisor == 1) {
+      lanes16_ = Lanes16::Plain;
+    } else if (b.divisor != -1) {
+      magic_ = magicFor(b.divisor, static_cast<int>(maxAbs));
+      if (magic_.multiplier != 0) lanes16_ = Lanes16::Divided;
+    }
   }
   void brush(const uint8_t*, ColorRecord& colour, const PixelContext& px) override {
     filter3x3Pixel(b_, backup_, px.column, px.row, colour.pixel.data());
@@ -339,15 +429,24 @@ class Filter3x3Op final : public PixelOp {
       PixelOp::inPlaceRow(d, row, restriction);
       return;
     }
+    // The inner pixels straight from Backup's rows, the two edge pixels by
+    // the general path.
     const int width = backup_.width(), height = backup_.height();
-    const size_t padded = 3 * (static_cast<size_t>(width) + 2);
-    thread_local std::vector<uint8_t> rows;
-    rows.resize(3 * padded);
-    uint8_t* lines[3] = {rows.data(), rows.data() + padded, rows.data() + 2 * padded};
-    const int sources[3] = {edge(row + 1, height, b_.wrap), row, edge(row - 1, height, b_.wrap)};
-    for (int r = 0; r < 3; ++r) padRow(lines[r], backup_.row(sources[r]), width, b_.wrap);
-    row_(RowKernel{b_.kernel, b_.bias}, static_cast<float>(b_.divisor), d.ImageBitmap.row(row), lines[0] + 3,
-         lines[1] + 3, lines[2] + 3, 3 * width);
+    uint8_t* out = d.ImageBitmap.row(row);
+    const uint8_t* up = backup_.row(edge(row + 1, height, b_.wrap)) + 3;
+    const uint8_t* mid = backup_.row(row) + 3;
+    const uint8_t* dn = backup_.row(edge(row - 1, height, b_.wrap)) + 3;
+    const int n = 3 * (width - 2);
+    if (n > 0) {
+      if (lanes16_ == Lanes16::Plain)
+        linearRow16<false>(b_.kernel, {}, false, b_.bias, out + 3, up, mid, dn, n);
+      else if (lanes16_ == Lanes16::Divided)
+        linearRow16<true>(b_.kernel, magic_, b_.divisor < 0, b_.bias, out + 3, up, mid, dn, n);
+      else
+        row_(RowKernel{b_.kernel, b_.bias}, static_cast<float>(b_.divisor), out + 3, up, mid, dn, n);
+    }
+    filter3x3Pixel(b_, backup_, 0, row, out);
+    if (width > 1) filter3x3Pixel(b_, backup_, width - 1, row, out + 3 * (width - 1));
   }
 
  private:
@@ -356,6 +455,8 @@ class Filter3x3Op final : public PixelOp {
   CapturedEffects effects_;
   Random& random_;
   RowFn row_ = nullptr;
+  enum class Lanes16 { No, Plain, Divided } lanes16_ = Lanes16::No;
+  Magic16 magic_;
 };
 
 // Luminance weights blue, green, red with divisor 1, else equal thirds.
@@ -445,24 +546,22 @@ void dislocationMaps(const Filter3x3Binding& b, const Plane24& backup, int left,
       auto* xs = reinterpret_cast<float*>(xMap.row(r));
       auto* ys = reinterpret_cast<float*>(yMap.row(r));
       const int w = top + r;
+      const PaddedRows p = padRows(backup, w, left, width, b.wrap);
+      const uint8_t* __restrict up = p.line[0];
+      const uint8_t* __restrict mid = p.line[1];
+      const uint8_t* __restrict dn = p.line[2];
       for (int c = 0; c < width; ++c) {
-        const int x = left + c;
-        const uint8_t* cells[9];
-        neighbours(b, backup, x, w, cells);
         float dx = 0, dw = 0;
         for (int ch = 0; ch < 3; ++ch) {
-          float wj[9];
-          for (int j = 0; j < 9; ++j) wj[j] = k[j] * cells[j][ch];
-          float gx = (wj[0] - wj[8]) - (wj[2] - wj[6]) + (wj[3] - wj[5]);
-          float gy = -(wj[0] - wj[8]) - (wj[1] - wj[7]) - (wj[2] - wj[6]);
-          if (wj[4] != 0) {
-            gx *= wj[4];
-            gy *= wj[4];
-          }
-          dx += weight[ch] * gx;
-          dw += weight[ch] * gy;
+          const int i = 3 * c + ch;
+          const float w0 = k[0] * up[i - 3], w1 = k[1] * up[i], w2 = k[2] * up[i + 3];
+          const float w3 = k[3] * mid[i - 3], w4 = k[4] * mid[i], w5 = k[5] * mid[i + 3];
+          const float w6 = k[6] * dn[i - 3], w7 = k[7] * dn[i], w8 = k[8] * dn[i + 3];
+          const float scale = w4 != 0 ? w4 : 1.0f;
+          dx += weight[ch] * scale * ((w0 - w8) - (w2 - w6) + (w3 - w5));
+          dw += weight[ch] * scale * (-(w0 - w8) - (w1 - w7) - (w2 - w6));
         }
-        xs[c] = static_cast<float>(x) + dx;
+        xs[c] = static_cast<float>(left + c) + dx;
         ys[c] = static_cast<float>(w) + dw;
       }
     }
