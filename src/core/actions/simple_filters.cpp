@@ -542,27 +542,39 @@ void dislocationMaps(const Filter3x3Binding& b, const Plane24& backup, int left,
   std::array<float, 9> k;
   for (int j = 0; j < 9; ++j) k[j] = static_cast<float>(b.kernel[j]) / 255.0f;
   ipl::detail::forRows(height, width, [&](int r0, int r1) {
+    // Per byte first (the compiler runs that over vectors), then the three
+    // channels of each pixel summed.
+    const size_t bytes = 3 * static_cast<size_t>(width);
+    thread_local std::vector<float> gx, gy, channelWeight;
+    gx.resize(bytes);
+    gy.resize(bytes);
+    channelWeight.resize(bytes);
+    for (size_t i = 0; i < bytes; ++i) channelWeight[i] = weight[i % 3];
     for (int r = r0; r < r1; ++r) {
-      auto* xs = reinterpret_cast<float*>(xMap.row(r));
-      auto* ys = reinterpret_cast<float*>(yMap.row(r));
       const int w = top + r;
       const PaddedRows p = padRows(backup, w, left, width, b.wrap);
       const uint8_t* __restrict up = p.line[0];
       const uint8_t* __restrict mid = p.line[1];
       const uint8_t* __restrict dn = p.line[2];
+      float* __restrict gxs = gx.data();
+      float* __restrict gys = gy.data();
+      const float* __restrict cw = channelWeight.data();
+      const int n = static_cast<int>(bytes);
+      const float k0 = k[0], k1 = k[1], k2 = k[2], k3 = k[3], k4 = k[4], k5 = k[5], k6 = k[6], k7 = k[7], k8 = k[8];
+      for (int i = 0; i < n; ++i) {
+        const float w0 = k0 * up[i - 3], w1 = k1 * up[i], w2 = k2 * up[i + 3];
+        const float w3 = k3 * mid[i - 3], w4 = k4 * mid[i], w5 = k5 * mid[i + 3];
+        const float w6 = k6 * dn[i - 3], w7 = k7 * dn[i], w8 = k8 * dn[i + 3];
+        // w4, or 1 where w4 is 0.
+        const float scale = cw[i] * (w4 + static_cast<float>(w4 == 0));
+        gxs[i] = scale * ((w0 - w8) - (w2 - w6) + (w3 - w5));
+        gys[i] = scale * (-(w0 - w8) - (w1 - w7) - (w2 - w6));
+      }
+      auto* xs = reinterpret_cast<float*>(xMap.row(r));
+      auto* ys = reinterpret_cast<float*>(yMap.row(r));
       for (int c = 0; c < width; ++c) {
-        float dx = 0, dw = 0;
-        for (int ch = 0; ch < 3; ++ch) {
-          const int i = 3 * c + ch;
-          const float w0 = k[0] * up[i - 3], w1 = k[1] * up[i], w2 = k[2] * up[i + 3];
-          const float w3 = k[3] * mid[i - 3], w4 = k[4] * mid[i], w5 = k[5] * mid[i + 3];
-          const float w6 = k[6] * dn[i - 3], w7 = k[7] * dn[i], w8 = k[8] * dn[i + 3];
-          const float scale = w4 != 0 ? w4 : 1.0f;
-          dx += weight[ch] * scale * ((w0 - w8) - (w2 - w6) + (w3 - w5));
-          dw += weight[ch] * scale * (-(w0 - w8) - (w1 - w7) - (w2 - w6));
-        }
-        xs[c] = static_cast<float>(left + c) + dx;
-        ys[c] = static_cast<float>(w) + dw;
+        xs[c] = static_cast<float>(left + c) + (gxs[3 * c] + gxs[3 * c + 1] + gxs[3 * c + 2]);
+        ys[c] = static_cast<float>(w) + (gys[3 * c] + gys[3 * c + 1] + gys[3 * c + 2]);
       }
     }
   });
@@ -574,12 +586,21 @@ bool Filter3x3WholeImage(ImageDocument& d, const Filter3x3Binding& b, const Capt
     Filter3x3Op op(b, d.BackupBitmap, effects, random);
     return WholeImagePixelPass(d, op, restriction, progress);
   }
-  ipl::OwnedImage xMap = ipl::allocateImageFP(d.Width, d.Height);
-  ipl::OwnedImage yMap = ipl::allocateImageFP(d.Width, d.Height);
-  if (!xMap.valid() || !yMap.valid()) return true;  // out of memory: the picture stays
-  dislocationMaps(b, d.ImageBitmap, 0, 0, *xMap, *yMap);
-  if (progress && progress(d.Height / 2, d.Height)) return false;
-  ipl::remap(d.Backup, d.Image, *xMap, *yMap, ipl::Linear);
+  // Band by band with maps of a band, kept by each thread: whole-picture
+  // maps would cost more in fresh pages than the remap itself.
+  const int width = d.Width;
+  ipl::detail::forRows(d.Height, width, [&](int r0, int r1) {
+    const int rows = r1 - r0;
+    thread_local std::vector<float> xs, ys;
+    xs.resize(static_cast<size_t>(width) * rows);
+    ys.resize(xs.size());
+    ipl::Image xMap = ipl::createImageHeader(1, ipl::Depth::F32, width, rows, xs.data(), 4 * width);
+    ipl::Image yMap = ipl::createImageHeader(1, ipl::Depth::F32, width, rows, ys.data(), 4 * width);
+    dislocationMaps(b, d.ImageBitmap, 0, r0, xMap, yMap);
+    ipl::Image band = d.Backup.withRoi(0, 0, r0, width, rows);
+    // A refused band keeps Backup's rows, which hold the picture.
+    ipl::remap(band, d.Image, xMap, yMap, ipl::Linear);
+  });
   if (progress) progress(100, 100);
   return true;
 }
