@@ -6,7 +6,6 @@
 #include "actions/convolution_kernels.h"
 #include "actions/pixel_contract.h"
 #include "app/workspace.h"
-#include "files/user_files.h"
 
 namespace q24 {
 
@@ -161,22 +160,10 @@ std::unique_ptr<ActionModule> makeConvolutionAction(Workspace& ws) {
   return std::make_unique<ConvolutionAction>(ws);
 }
 
-ConvolutionAction::ConvolutionAction(Workspace& ws) : ActionModule(ws) {
-  ws.userFileBodies[userFileKindIndex(*userFileKindByCode(ConvolutionUserFileKind))] = {
-      [this] { return std::vector<std::vector<uint8_t>>{filterFileBody(record_)}; },
-      [this](const std::vector<std::vector<uint8_t>>& blocks) {
-        if (blocks.size() == 1) readFilterFileBody(record_, blocks[0]);
-      }};
-}
-
-void ConvolutionAction::reset() {
-  parameters().reset();
-  record_ = {};
-  takeRecord();
-}
-
-QStringList ConvolutionAction::userFiles() const {
-  return ws_.userFiles().of(*userFileKindByCode(ConvolutionUserFileKind));
+KernelFileAction::Lists ConvolutionAction::lists() {
+  return {&ConvolutionParameters[RowBuiltIn], &ConvolutionParameters[RowUser], &ConvolutionParameters[RowUserMode],
+          &ConvolutionParameters[RowSave],    settings.userMode,               settings.builtIn,
+          settings.user};
 }
 
 int64_t ConvolutionAction::kernelSum() const {
@@ -204,47 +191,11 @@ void ConvolutionAction::showRecord() {
   block.setValue(ConvolutionParameters[RowAnchorY], anchorOf(record_[FilterRecord::AnchorY]));
 }
 
-void ConvolutionAction::chooseBuiltIn() {
-  loadBuiltInConvolution(record_, settings.builtIn);
-  showRecord();
-  settings.userMode = 0;
-}
-
-void ConvolutionAction::chooseUserFile() {
-  settings.userMode = 1;
-  const QStringList files = userFiles();
-  if (settings.user < 0 || settings.user >= files.size()) return;
-  // A file gone since the list was made leaves the record; the panel shows it again.
-  ws_.ReadUserFile(files[settings.user], true);
-  showRecord();
-}
-
-void ConvolutionAction::parameterChanged(const ParamDecl& p) {
-  switch (declRow(ConvolutionParameters, p)) {
-    case RowBuiltIn: chooseBuiltIn(); break;
-    case RowUser: chooseUserFile(); break;
-    case RowUserMode: settings.userMode ? chooseUserFile() : chooseBuiltIn(); break;
-    default: break;
-  }
-}
-
 void ConvolutionAction::buttonClicked(const ParamDecl& p) {
-  switch (declRow(ConvolutionParameters, p)) {
-    case RowSum: std::fill(std::begin(settings.kernel), std::end(settings.kernel), 0); break;
-    case RowSave:
-      takeRecord();
-      ws_.openUserSave(ConvolutionUserFileKind);
-      break;
-    default: break;
-  }
-}
-
-bool ConvolutionAction::controlShown(const ParamDecl& p) const {
-  switch (declRow(ConvolutionParameters, p)) {
-    case RowBuiltIn: return settings.userMode == 0;
-    case RowUser: return settings.userMode != 0;
-    default: return true;
-  }
+  if (declRow(ConvolutionParameters, p) == RowSum)
+    std::fill(std::begin(settings.kernel), std::end(settings.kernel), 0);
+  else
+    KernelFileAction::buttonClicked(p);
 }
 
 const char* ConvolutionAction::caption(const ParamDecl& p) const {

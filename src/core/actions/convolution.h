@@ -7,8 +7,6 @@
 // the convolution's saturation. Eleven kernels are built in; user kernels
 // live in ".F77" files.
 
-#include <QStringList>
-
 #include <array>
 #include <string>
 
@@ -58,33 +56,27 @@ ipl::ConvKernel convolutionKernel(const FilterRecord& record);
 // unchanged (never a black area).
 void convolveRecord(ipl::Image& dst, const ipl::Image& src, const FilterRecord& record);
 
-class ConvolutionAction final : public ActionModule {
+class ConvolutionAction final : public KernelFileAction {
  public:
-  explicit ConvolutionAction(Workspace& ws);
+  explicit ConvolutionAction(Workspace& ws) : KernelFileAction(ws, ConvolutionUserFileKind) {}
 
   ConvolutionSettings settings;
-  const FilterRecord& record() const { return record_; }
 
   ParamBlock parameters() override { return {ConvolutionParameters, &settings}; }
-  void reset() override;
-  void parameterChanged(const ParamDecl& p) override;
   void buttonClicked(const ParamDecl& p) override;
-  bool controlShown(const ParamDecl& p) const override;
   const char* caption(const ParamDecl& p) const override;
   bool prepare(ImageDocument& d, int x, int y) override;
   void applyOnImage() override;
 
-  QStringList userFiles() const;
   // The sum of the 49 cells.
   int64_t kernelSum() const;
 
  private:
-  void takeRecord();
-  void showRecord();
-  void chooseBuiltIn();
-  void chooseUserFile();
+  Lists lists() override;
+  void takeRecord() override;
+  void showRecord() override;
+  void loadBuiltIn(int row) override { loadBuiltInConvolution(record_, row); }
 
-  FilterRecord record_;
   mutable std::string sumText_;
 };
 

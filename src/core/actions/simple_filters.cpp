@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "app/workspace.h"
-#include "files/user_files.h"
 #include "platform/ipl/detail.h"
 
 namespace q24 {
@@ -609,22 +608,10 @@ bool Filter3x3WholeImage(ImageDocument& d, const Filter3x3Binding& b, const Capt
 
 std::unique_ptr<ActionModule> makeFilter3x3Action(Workspace& ws) { return std::make_unique<Filter3x3Action>(ws); }
 
-Filter3x3Action::Filter3x3Action(Workspace& ws) : ActionModule(ws) {
-  ws.userFileBodies[userFileKindIndex(*userFileKindByCode(Filter3x3UserFileKind))] = {
-      [this] { return std::vector<std::vector<uint8_t>>{filterFileBody(record_)}; },
-      [this](const std::vector<std::vector<uint8_t>>& blocks) {
-        if (blocks.size() == 1) readFilterFileBody(record_, blocks[0]);
-      }};
-}
-
-void Filter3x3Action::reset() {
-  parameters().reset();
-  record_ = {};
-  takeRecord();
-}
-
-QStringList Filter3x3Action::userFiles() const {
-  return ws_.userFiles().of(*userFileKindByCode(Filter3x3UserFileKind));
+KernelFileAction::Lists Filter3x3Action::lists() {
+  return {&Filter3x3Parameters[RowBuiltIn], &Filter3x3Parameters[RowUser], &Filter3x3Parameters[RowUserMode],
+          &Filter3x3Parameters[RowSave],    settings.userMode,             settings.builtIn,
+          settings.user};
 }
 
 void Filter3x3Action::takeRecord() {
@@ -643,44 +630,6 @@ void Filter3x3Action::showRecord() {
   block.setValue(Filter3x3Parameters[RowDiv], record_[FilterRecord::Divisor]);
   // A rule outside 1..6 from a foreign file is brought into the list.
   block.setValue(Filter3x3Parameters[RowType], std::clamp<int>(record_[FilterRecord::Rule], 1, 6) - 1);
-}
-
-void Filter3x3Action::chooseBuiltIn() {
-  loadBuiltInFilter3x3(record_, settings.builtIn);
-  showRecord();
-  settings.userMode = 0;
-}
-
-void Filter3x3Action::chooseUserFile() {
-  settings.userMode = 1;
-  const QStringList files = userFiles();
-  if (settings.user < 0 || settings.user >= files.size()) return;
-  // A file gone since the list was made leaves the record; the panel shows it again.
-  ws_.ReadUserFile(files[settings.user], true);
-  showRecord();
-}
-
-void Filter3x3Action::parameterChanged(const ParamDecl& p) {
-  switch (declRow(Filter3x3Parameters, p)) {
-    case RowBuiltIn: chooseBuiltIn(); break;
-    case RowUser: chooseUserFile(); break;
-    case RowUserMode: settings.userMode ? chooseUserFile() : chooseBuiltIn(); break;
-    default: break;
-  }
-}
-
-void Filter3x3Action::buttonClicked(const ParamDecl& p) {
-  if (declRow(Filter3x3Parameters, p) != RowSave) return;
-  takeRecord();
-  ws_.openUserSave(Filter3x3UserFileKind);
-}
-
-bool Filter3x3Action::controlShown(const ParamDecl& p) const {
-  switch (declRow(Filter3x3Parameters, p)) {
-    case RowBuiltIn: return settings.userMode == 0;
-    case RowUser: return settings.userMode != 0;
-    default: return true;
-  }
 }
 
 bool Filter3x3Action::prepare(ImageDocument& d, int, int) {

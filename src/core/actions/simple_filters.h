@@ -5,8 +5,6 @@
 // the border pixels repeat beyond the picture, with Wrap the opposite edge
 // is read. 29 kernels are built in; user kernels live in ".F33" files.
 
-#include <QStringList>
-
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -85,31 +83,22 @@ void dislocationMaps(const Filter3x3Binding& b, const Plane24& backup, int left,
 bool Filter3x3WholeImage(ImageDocument& d, const Filter3x3Binding& b, const CapturedEffects& effects,
                          RestrictionTest& restriction, Random& random, const ProgressFn& progress);
 
-class Filter3x3Action final : public ActionModule {
+class Filter3x3Action final : public KernelFileAction {
  public:
-  explicit Filter3x3Action(Workspace& ws);
+  explicit Filter3x3Action(Workspace& ws) : KernelFileAction(ws, Filter3x3UserFileKind) {}
 
   Filter3x3Settings settings;
-  const FilterRecord& record() const { return record_; }
 
   ParamBlock parameters() override { return {Filter3x3Parameters, &settings}; }
-  void reset() override;
-  void parameterChanged(const ParamDecl& p) override;
-  void buttonClicked(const ParamDecl& p) override;
-  bool controlShown(const ParamDecl& p) const override;
   bool prepare(ImageDocument& d, int x, int y) override;
   void applyOnImage() override;
 
-  // The ".F33" files of the user folder, in list order.
-  QStringList userFiles() const;
-
  private:
-  void takeRecord();
-  void showRecord();
-  void chooseBuiltIn();
-  void chooseUserFile();
+  Lists lists() override;
+  void takeRecord() override;
+  void showRecord() override;
+  void loadBuiltIn(int row) override { loadBuiltInFilter3x3(record_, row); }
 
-  FilterRecord record_;
   Filter3x3Binding binding_;
 };
 
