@@ -371,13 +371,14 @@ TEST_F(HeadlessTest, EveryParameterTakesItsListedValue) {
     const size_t range = line.rfind(" (");
     ASSERT_NE(range, std::string::npos) << line;
     const std::string words = line.substr(0, range);
-    if (words.starts_with("TwistUserMode ") || words.starts_with("histoUserMode ")) modes.push_back(words);
+    for (const char* mode : {"TwistUserMode ", "histoUserMode ", "Flt3UserMode ", "Conv7UserMode "})
+      if (words.starts_with(mode)) modes.push_back(words);
     EXPECT_TRUE(driver.runLine("set " + words, 1)) << line << err.str();
   }
-  // Choosing in one of the twist's or the histogram's lists chooses its
-  // mode too, and the mode is listed before the lists: it is given back once
-  // more after them.
-  ASSERT_EQ(modes.size(), 2u);
+  // Choosing in one of the user lists (twist, histogram, 3 x 3 and 7 x 7
+  // filters) chooses its mode too, and the mode is listed before the lists:
+  // it is given back once more after them.
+  ASSERT_EQ(modes.size(), 4u);
   for (const std::string& mode : modes) EXPECT_TRUE(driver.runLine("set " + mode, 1)) << err.str();
   // The colours, every action's declared values, the stored settings, the
   // contour, edge-detector, grey-scale and Image menu dialogs' values, the brush and

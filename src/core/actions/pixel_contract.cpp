@@ -1,6 +1,7 @@
 #include "actions/pixel_contract.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "base/fixed.h"
@@ -277,6 +278,23 @@ bool BlendResultIntoImage(ImageDocument& d, int32_t t, const CapturedEffects& ef
       }
     }
   });
+}
+
+bool FilterInBands(ipl::Image& dst, const ipl::Image& src, const LayerFilter& filter) {
+  const int rows = std::min(dst.height, src.height), width = std::min(dst.width, src.width);
+  if (rows < 1 || width < 1) return true;
+  // A few bands per thread: fewer repeated neighbour rows than small chunks.
+  const int threads = std::max(1, cv::getNumThreads());
+  const int band = std::max(16, (rows + 4 * threads - 1) / (4 * threads));
+  std::atomic<bool> ok{true};
+  ipl::detail::forRows(rows, width, [&](int r0, int r1) {
+    ipl::Image out = dst.withRoi(0, 0, r0, width, r1 - r0);
+    const ipl::Image in = src.withRoi(0, 0, r0, width, r1 - r0);
+    if (filter(out, in) == ipl::Status::Ok) return;
+    ipl::copy(out, in);
+    ok = false;
+  }, band);
+  return ok;
 }
 
 void MixTransparency(ImageDocument& d, int32_t t) {

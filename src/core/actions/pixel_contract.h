@@ -284,6 +284,13 @@ bool WholeImagePixelPass(ImageDocument& d, PixelOp& op, RestrictionTest& restric
 bool BlendResultIntoImage(ImageDocument& d, int32_t t, const CapturedEffects& effects,
                           RestrictionTest& restriction, Random& random, const ProgressFn& progress);
 
+// A neighbourhood filter of the imaging layer from src into dst (same size,
+// no regions of interest), run over bands of rows on several threads: each
+// band is a region of interest, so it reads the real rows around it. A band
+// whose call fails takes src's rows unchanged. False when any band failed.
+using LayerFilter = std::function<ipl::Status(ipl::Image& dst, const ipl::Image& src)>;
+bool FilterInBands(ipl::Image& dst, const ipl::Image& src, const LayerFilter& filter);
+
 // Image := (Image * (255 - a) + Backup * a) / 255 per channel, a = t * 255 >> 22;
 // nothing when a is 0.
 void MixTransparency(ImageDocument& d, int32_t t);

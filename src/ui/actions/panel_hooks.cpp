@@ -12,6 +12,9 @@
 namespace q24 {
 
 // The hooks, each in its <panel>_panel.cpp.
+void filter3x3PanelHook(ActionPanel& panel);
+void iplFilterPanelHook(ActionPanel& panel);
+void convolutionPanelHook(ActionPanel& panel);
 void twistPanelHook(ActionPanel& panel);
 void histogramPanelHook(ActionPanel& panel);
 void noisePanelHook(ActionPanel& panel);
@@ -26,6 +29,9 @@ struct HookEntry {
 // One line per panel with widgets of its own, in the order of the action list.
 const std::vector<HookEntry>& hooks() {
   static const std::vector<HookEntry> list = {
+      {"TMenuFilterA", &filter3x3PanelHook},
+      {"TMenuFilterB", &iplFilterPanelHook},
+      {"TMenuConv", &convolutionPanelHook},
       {"TMenuTwist", &twistPanelHook},
       {"TMenuHisto", &histogramPanelHook},
       {"TMenuNoise", &noisePanelHook},
