@@ -17,15 +17,14 @@
 
 #include <memory>
 
-#include "actions/action_panel.h"
 #include "actions/adjust.h"
 #include "actions/colors.h"
 #include "actions/shift.h"
 #include "actions/twist.h"
 #include "actions/warp.h"
-#include "app/fake_port.h"
 #include "app/workspace.h"
 #include "files/settings_store.h"
+#include "panel_rig.h"
 
 using namespace q24;
 
@@ -33,33 +32,7 @@ namespace {
 
 enum Row { AdjustRow = 1, ColorsRow = 2, WarpRow = 4, ShiftRow = 5, TwistRow = 10 };
 
-// A started workspace with the panel of one action row, shown.
-struct PanelRig {
-  testing::FakePort port;
-  Workspace ws{port};
-  std::unique_ptr<QWidget> panel;
-  explicit PanelRig(int row, const QString& userFolder = {}) {
-    ws.firstShow();
-    if (!userFolder.isEmpty()) {
-      ws.directories.ImageUser = userFolder;
-      ws.RebuildUserFileLists();
-    }
-    ws.selectAction(row);
-    rebuild();
-  }
-  void rebuild() {
-    panel.reset();
-    panel.reset(makeActionPanel(ws, ws.lastAction()));
-    panel->show();
-  }
-  template <typename T>
-  T* get(const char* name) {
-    T* w = panel->findChild<T*>(QString::fromLatin1(name));
-    if (!w) qWarning("no control %s", name);
-    return w;
-  }
-  QString label(const char* name) { return get<QLabel>(name)->text(); }
-};
+using q24::testing::PanelRig;
 
 }  // namespace
 

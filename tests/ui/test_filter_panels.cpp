@@ -12,13 +12,12 @@
 
 #include <memory>
 
-#include "actions/action_panel.h"
 #include "actions/convolution.h"
 #include "actions/ipl_filters.h"
 #include "actions/simple_filters.h"
-#include "app/fake_port.h"
 #include "app/workspace.h"
 #include "files/settings_store.h"
+#include "panel_rig.h"
 
 using namespace q24;
 
@@ -26,27 +25,7 @@ namespace {
 
 enum Row { Filter3x3Row = 6, IplRow = 8, ConvolutionRow = 9 };
 
-struct PanelRig {
-  testing::FakePort port;
-  Workspace ws{port};
-  std::unique_ptr<QWidget> panel;
-  explicit PanelRig(int row, const QString& userFolder = {}) {
-    ws.firstShow();
-    if (!userFolder.isEmpty()) {
-      ws.directories.ImageUser = userFolder;
-      ws.RebuildUserFileLists();
-    }
-    ws.selectAction(row);
-    panel.reset(makeActionPanel(ws, ws.lastAction()));
-    panel->show();
-  }
-  template <typename T>
-  T* get(const QString& name) {
-    T* w = panel->findChild<T*>(name);
-    if (!w) qWarning("no control %s", qPrintable(name));
-    return w;
-  }
-};
+using q24::testing::PanelRig;
 
 QString cellName(const char* prefix, int i) { return QString::fromLatin1(prefix) + QString::number(i); }
 
