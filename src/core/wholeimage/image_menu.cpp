@@ -3,6 +3,7 @@
 #include <new>
 
 #include "app/workspace.h"
+#include "document/document_planes.h"
 #include "wholeimage/gray_scale.h"
 #include "wholeimage/image_operations.h"
 
@@ -75,11 +76,19 @@ void ImageMenuHost::changePicture(End end,
   Workspace& w = ws();
   const Busy busy(w);
   const Plane24& before = w.PushUndoForRewrite();
-  change(*w.CurrentDocument(), before);
-  if (end == End::Commit)
-    w.CommitImage();
-  else if (end == End::Restore)
-    w.RestoreImage();
+  ImageDocument& d = *w.CurrentDocument();
+  try {
+    change(d, before);
+    if (end == End::Commit)
+      w.CommitImage();
+    else if (end == End::Restore)
+      w.RestoreImage();
+  } catch (const std::bad_alloc&) {
+    // Back to the picture as it was: Backup may hold nothing usable yet.
+    if (&before != &d.BackupBitmap) copyPlane(d.BackupBitmap, before);
+    copyPlane(d.ImageBitmap, d.BackupBitmap);
+    w.ShowMessageBox(6);
+  }
   w.RefreshView();
   emit w.uiStateChanged();
 }
