@@ -145,14 +145,14 @@ bool DocumentTable::ResizeDocument(int width, int height) {
   return ReplaceDocumentPicture(std::move(picture));
 }
 
-bool DocumentTable::ReplaceDocumentPicture(Plane24&& picture, bool undoStep, Plane24&& backup) {
+bool DocumentTable::ReplaceDocumentPicture(Plane24&& picture, bool undoStep) {
   ImageDocument* d = CurrentDocument();
   if (!d || picture.empty()) return false;
   const int width = picture.width(), height = picture.height();
   ws().abandonStrokeOn(current_);
   const bool hadContour = hasContour(*d);
   DocumentPlanes planes;
-  if (!makeDocumentPlanes(planes, std::move(picture), std::move(backup))) return false;
+  if (!makeDocumentPlanes(planes, std::move(picture))) return false;
   if (undoStep) {
     // The old Backup is let go of anyway: the snapshot takes it uncopied.
     redo_[current_].clear();

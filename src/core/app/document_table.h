@@ -46,10 +46,9 @@ class DocumentTable {
   // The current document rebuilt at a new size around a blank picture, or
   // around `picture`; the contour is dropped. False, with the document as
   // it was, when its planes cannot be made. With `undoStep`, the picture
-  // as it was becomes the undo snapshot once the new planes exist; a
-  // `backup` already holding the new picture's pixels saves the copy.
+  // as it was becomes the undo snapshot once the new planes exist.
   bool ResizeDocument(int width, int height);
-  bool ReplaceDocumentPicture(Plane24&& picture, bool undoStep = false, Plane24&& backup = {});
+  bool ReplaceDocumentPicture(Plane24&& picture, bool undoStep = false);
   void ReleaseDocumentBuffers(int slot);
   void CloseDocument(int slot, bool freeWindow);
   void CloseAllDocuments();

@@ -7,19 +7,18 @@
 
 namespace q24 {
 
-bool makeDocumentPlanes(DocumentPlanes& planes, Plane24&& picture, Plane24&& backup) {
+bool makeDocumentPlanes(DocumentPlanes& planes, Plane24&& picture) {
   if (picture.empty()) return false;
   const int w = picture.width(), h = picture.height();
-  const bool copied = backup.width() == w && backup.height() == h;
   try {
-    planes.backup = copied ? std::move(backup) : Plane24::uninitialized(w, h);
+    planes.backup = Plane24::uninitialized(w, h);
     planes.mask = Plane8(w, h);
     planes.workMask = Plane8(w, h);
   } catch (const std::bad_alloc&) {
     return false;
   }
   planes.image = std::move(picture);
-  if (!copied) copyPlane(planes.backup, planes.image);
+  copyPlane(planes.backup, planes.image);
   return true;
 }
 

@@ -9,10 +9,9 @@ struct DocumentPlanes {
   Plane8 mask, workMask;
 };
 
-// The planes around an already filled picture: Backup a copy of it (or
-// `backup`, when given one of its size, already holding the same pixels),
-// the masks clear. False when memory runs out.
-bool makeDocumentPlanes(DocumentPlanes& planes, Plane24&& picture, Plane24&& backup = {});
+// The planes around an already filled picture: Backup a copy of it, the
+// masks clear. False when memory runs out.
+bool makeDocumentPlanes(DocumentPlanes& planes, Plane24&& picture);
 
 // The document takes the planes, with their headers and drawing contexts;
 // its contour goes.

@@ -93,17 +93,17 @@ void ImageMenuHost::changePicture(End end,
   emit w.uiStateChanged();
 }
 
-void ImageMenuHost::replacePicture(const std::function<Plane24(const Plane24& backup, Plane24& copy)>& make) {
+void ImageMenuHost::replacePicture(const std::function<Plane24(const Plane24& backup)>& make) {
   Workspace& w = ws();
   const Busy busy(w);
-  Plane24 picture, copy;
+  Plane24 picture;
   try {
-    picture = make(w.CurrentDocument()->BackupBitmap, copy);
+    picture = make(w.CurrentDocument()->BackupBitmap);
   } catch (const std::bad_alloc&) {
     w.ShowMessageBox(6);
     return;
   }
-  if (!w.ReplaceDocumentPicture(std::move(picture), true, std::move(copy))) {
+  if (!w.ReplaceDocumentPicture(std::move(picture), true)) {
     w.ShowMessageBox(6);
     return;
   }
@@ -168,9 +168,7 @@ void ImageMenuHost::ResizeImage() {
   const ImageDocument& d = *ws().CurrentDocument();
   if (s.width == d.Width && s.height == d.Height) return;
   if (!resultSizeAccepted(s.width, s.height)) return;
-  replacePicture([&s](const Plane24& backup, Plane24&) {
-    return ResizedPicture(backup, s.width, s.height, s.interpolation);
-  });
+  replacePicture([&s](const Plane24& backup) { return ResizedPicture(backup, s.width, s.height, s.interpolation); });
 }
 
 void ImageMenuHost::CanvasImage() {
@@ -191,9 +189,7 @@ void ImageMenuHost::CanvasImage() {
   }
   if (width == d.Width && height == d.Height) return;
   if (!resultSizeAccepted(width, height)) return;
-  replacePicture([=](const Plane24& backup, Plane24& copy) {
-    return PlacedPicture(backup, width, height, x, y, background, &copy);
-  });
+  replacePicture([=](const Plane24& backup) { return PlacedPicture(backup, width, height, x, y, background); });
 }
 
 void ImageMenuHost::TileImage() {
@@ -202,7 +198,7 @@ void ImageMenuHost::TileImage() {
   if (s.countX == 1 && s.countY == 1) return;
   const ImageDocument& d = *ws().CurrentDocument();
   if (!resultSizeAccepted(int64_t{d.Width} * s.countX, int64_t{d.Height} * s.countY)) return;
-  replacePicture([&s](const Plane24& backup, Plane24& copy) { return TiledPicture(backup, s.countX, s.countY, &copy); });
+  replacePicture([&s](const Plane24& backup) { return TiledPicture(backup, s.countX, s.countY); });
 }
 
 void ImageMenuHost::FloatZoom() {

@@ -60,9 +60,8 @@ class ImageMenuHost {
   void changePicture(End end, const std::function<void(ImageDocument& d, const Plane24& before)>& change);
   // The undo step, then the document rebuilt around `picture` at its size;
   // `make` builds the picture from Backup before anything changes, so a
-  // failure leaves the document as it was, and may fill `copy` with the
-  // same pixels on the way (the new Backup).
-  void replacePicture(const std::function<Plane24(const Plane24& backup, Plane24& copy)>& make);
+  // failure leaves the document as it was.
+  void replacePicture(const std::function<Plane24(const Plane24& backup)>& make);
 };
 
 }  // namespace q24

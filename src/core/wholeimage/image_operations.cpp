@@ -104,10 +104,8 @@ void RotatePicture(Plane24& dst, const Plane24& src, double angle, int centerX, 
   ipl::rotate(d, sourceHeader(src), -angle, xShift, yShift, interp);
 }
 
-Plane24 PlacedPicture(const Plane24& src, int width, int height, int x, int y, ColorRecord background,
-                      Plane24* copy) {
+Plane24 PlacedPicture(const Plane24& src, int width, int height, int x, int y, ColorRecord background) {
   Plane24 out = Plane24::uninitialized(width, height);
-  if (copy) *copy = Plane24::uninitialized(width, height);
   std::vector<uint8_t> fill(static_cast<size_t>(width) * 3);
   for (size_t i = 0; i < fill.size(); i += 3) {
     fill[i] = background.blue();
@@ -122,12 +120,11 @@ Plane24 PlacedPicture(const Plane24& src, int width, int height, int x, int y, C
       uint8_t* o = out.pictureRow(row);
       if (row < top || row >= bottom || left == right) {
         std::memcpy(o, fill.data(), fill.size());
-      } else {
-        std::memcpy(o, fill.data(), static_cast<size_t>(left) * 3);
-        std::memcpy(o + left * 3, src.pictureRow(row - y) + (left - x) * 3, static_cast<size_t>(right - left) * 3);
-        std::memcpy(o + right * 3, fill.data(), static_cast<size_t>(width - right) * 3);
+        continue;
       }
-      if (copy) std::memcpy(copy->pictureRow(row), o, fill.size());
+      std::memcpy(o, fill.data(), static_cast<size_t>(left) * 3);
+      std::memcpy(o + left * 3, src.pictureRow(row - y) + (left - x) * 3, static_cast<size_t>(right - left) * 3);
+      std::memcpy(o + right * 3, fill.data(), static_cast<size_t>(width - right) * 3);
     }
   });
   return out;
@@ -138,10 +135,9 @@ int canvasOffset(int position, int growth, bool vertical) {
   return step == 0 ? 0 : step == 1 ? growth / 2 : growth;
 }
 
-Plane24 TiledPicture(const Plane24& src, int countX, int countY, Plane24* copy) {
+Plane24 TiledPicture(const Plane24& src, int countX, int countY) {
   const int w = src.width(), h = src.height();
   Plane24 out = Plane24::uninitialized(w * countX, h * countY);
-  if (copy) *copy = Plane24::uninitialized(w * countX, h * countY);
   const size_t bytes = static_cast<size_t>(w) * 3;
   // Copies of the picture start at multiples of its height from the top, and
   // the new height is such a multiple: plane row r repeats plane row r mod h.
@@ -150,7 +146,6 @@ Plane24 TiledPicture(const Plane24& src, int countX, int countY, Plane24* copy) 
       const uint8_t* in = src.row(r % h);
       uint8_t* o = out.row(r);
       for (int j = 0; j < countX; ++j, o += bytes) std::memcpy(o, in, bytes);
-      if (copy) std::memcpy(copy->row(r), out.row(r), bytes * countX);
     }
   });
   return out;

@@ -51,16 +51,14 @@ void RotatePicture(Plane24& dst, const Plane24& src, double angle, int centerX, 
 
 // A width x height picture of the background colour with `src` drawn with
 // its top-left corner at (x, y) in picture coordinates; negative offsets cut
-// (margins cut off are the offset (-left, -top)). A `copy`, when given, gets
-// a second plane of the same pixels written in the same pass (Backup).
-Plane24 PlacedPicture(const Plane24& src, int width, int height, int x, int y, ColorRecord background,
-                      Plane24* copy = nullptr);
+// (margins cut off are the offset (-left, -top)).
+Plane24 PlacedPicture(const Plane24& src, int width, int height, int x, int y, ColorRecord background);
 // The column (position mod 3) and row (position div 3) rule of the nine
 // canvas positions: 0, half, or all of the growth.
 int canvasOffset(int position, int growth, bool vertical);
 
-// `src` repeated countX times across and countY times down; `copy` as above.
-Plane24 TiledPicture(const Plane24& src, int countX, int countY, Plane24* copy = nullptr);
+// `src` repeated countX times across and countY times down.
+Plane24 TiledPicture(const Plane24& src, int countX, int countY);
 
 // The picture mapped to at most `colors` (1..256) colours, in place: chosen
 // by the quantiser without dithering, or with `palette` the nearest of its

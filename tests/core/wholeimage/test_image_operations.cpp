@@ -94,10 +94,7 @@ TEST(ImageOperations, CanvasPositionsPlaceThePictureByPictureCoordinates) {
   }
   const Plane24 src = marked(4, 3);
   const ColorRecord background = ColorRecord::fromRgb(1, 2, 3);
-  Plane24 copy;
-  const Plane24 out = PlacedPicture(src, 7, 5, 3, 2, background, &copy);  // position 8
-  ASSERT_EQ(copy.width(), 7);
-  EXPECT_EQ(std::memcmp(copy.bits(), out.bits(), out.byteSize()), 0) << "the copy written on the way";
+  const Plane24 out = PlacedPicture(src, 7, 5, 3, 2, background);  // position 8
   EXPECT_EQ(at(out, 3, 2), mark(0, 0));
   EXPECT_EQ(at(out, 6, 4), mark(3, 2));
   EXPECT_EQ(at(out, 2, 2), (std::array<int, 3>{3, 2, 1}));
@@ -116,12 +113,9 @@ TEST(ImageOperations, CutMarginsMapNewPixelsToOldOnesShiftedByLeftAndTop) {
 
 TEST(ImageOperations, TilingRepeatsThePictureAcrossAndDown) {
   const Plane24 src = marked(100, 50);
-  Plane24 copy;
-  const Plane24 out = TiledPicture(src, 3, 2, &copy);
+  const Plane24 out = TiledPicture(src, 3, 2);
   ASSERT_EQ(out.width(), 300);
   ASSERT_EQ(out.height(), 100);
-  ASSERT_EQ(copy.height(), 100);
-  EXPECT_EQ(std::memcmp(copy.bits(), out.bits(), out.byteSize()), 0) << "the copy written on the way";
   for (int i = 0; i < 2; ++i)
     for (int j = 0; j < 3; ++j) {
       EXPECT_EQ(at(out, 100 * j, 50 * i), mark(0, 0));
