@@ -710,7 +710,7 @@ bool MeshWarp(Plane24& image, const Plane24& backup, const MeshGrid& source, con
   Plane24 middle;
   cv::Mat across, warped;
   try {
-    middle = Plane24(width, height);
+    middle = Plane24::uninitialized(width, height);  // every row is resampled into
     across.create(width, height, CV_8UC3);
     warped.create(width, height, CV_8UC3);
   } catch (const std::exception&) {
